@@ -1,0 +1,53 @@
+#include "dsp/DriveState.h"
+
+#include <cmath>
+
+namespace qel
+{
+namespace
+{
+// The bias makes the curve asymmetric; it is the float 0.3, widened.
+constexpr double bias = static_cast<double> (0.3f);
+
+// The compiler folds math calls on constants with correct rounding, while the
+// per-sample path gets the library's own rounding. Silence maps to exact zeros
+// only when both sides use the library's result, so keep the bias opaque.
+double opaque (double value) noexcept
+{
+    const volatile double copy = value;
+    return copy;
+}
+}
+
+void DriveState::reset() noexcept
+{
+    lastArgument.fill (bias);
+    lastAntiderivative.fill (std::log (std::cosh (opaque (bias))));
+}
+
+void DriveState::process (float* const* channels, int numChannels, const float* gains, int numSamples) noexcept
+{
+    const double tanhBias = std::tanh (opaque (bias));
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float g = gains[i];
+        const auto normaliser = static_cast<float> (1.0 / std::tanh (static_cast<double> (g)));
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            const size_t m = c == 0 ? 0 : 1;
+            const double p = lastArgument[m];
+            const double u = static_cast<double> (channels[c][i]) * static_cast<double> (g) + bias;
+            const double antiderivative = std::log (std::cosh (u));
+
+            const double y = std::abs (u - p) < 1.0e-6 ? std::tanh (0.5 * (p + u))
+                                                       : (antiderivative - lastAntiderivative[m]) / (u - p);
+
+            channels[c][i] = normaliser * static_cast<float> (y - tanhBias);
+            lastArgument[m] = u;
+            lastAntiderivative[m] = antiderivative;
+        }
+    }
+}
+}

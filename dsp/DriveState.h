@@ -1,0 +1,28 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+namespace qel
+{
+// Memory of the biased, gain-normalised tanh saturator, evaluated with
+// first-order antiderivative anti-aliasing: y is the mean of tanh between the
+// previous and the current argument, so the curve's harmonics alias far less.
+struct DriveState
+{
+    static constexpr int maxChannels = 2;
+
+    // The last argument of the saturator and ln (cosh) of it, per channel.
+    std::array<double, maxChannels> lastArgument {};
+    std::array<double, maxChannels> lastAntiderivative {};
+
+    DriveState() noexcept { reset(); }
+
+    // The state a steady silent input leaves behind: silence then gives exact zeros.
+    void reset() noexcept;
+
+    // Saturates `numChannels` channels in place; gains[i] drives position i on every
+    // channel. Channels past the first share the second channel's memory.
+    void process (float* const* channels, int numChannels, const float* gains, int numSamples) noexcept;
+};
+}

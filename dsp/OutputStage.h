@@ -1,0 +1,39 @@
+#pragma once
+
+#include "dsp/DriveState.h"
+#include "dsp/Reverb.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+namespace qel
+{
+// What follows the voices: Space reverb send, drive, smoothed volume.
+class OutputStage
+{
+public:
+    // Blocks up to this length never allocate.
+    static constexpr int preparedBlockSize = 4096;
+
+    void prepare (double sampleRate);
+    bool isPrepared() const noexcept { return prepared; }
+
+    // Runs the stage in place on the first `numChannels` channels (1 or 2) and
+    // returns the block's peak magnitude over every channel of the buffer.
+    float process (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples,
+                   float space, float drive, float volumeDecibels) noexcept;
+
+    const Reverb& getReverb() const noexcept { return reverb; }
+
+private:
+    void applySpace (juce::AudioBuffer<float>& buffer, int numSamples, float space) noexcept;
+    void applyDrive (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float drive) noexcept;
+    void applyVolume (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float volumeDecibels) noexcept;
+
+    DriveState driveState;
+    juce::SmoothedValue<float> driveGain { 1.0f };
+    Reverb reverb;
+    juce::AudioBuffer<float> wetBuffer;
+    juce::SmoothedValue<float> volumeGain { 1.0f };
+    bool prepared = false;
+};
+}

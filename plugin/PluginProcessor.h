@@ -1,0 +1,67 @@
+#pragma once
+
+#include "dsp/OutputStage.h"
+#include "plugin/MeterLevels.h"
+#include "plugin/SorvekSynthesiser.h"
+#include "plugin/SorvekVoice.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+class SorvekProcessor final : public juce::AudioProcessor
+{
+public:
+    SorvekProcessor();
+    ~SorvekProcessor() override = default;
+
+    const juce::String getName() const override;
+
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+    using juce::AudioProcessor::processBlock;
+
+    double getTailLengthSeconds() const override { return 8.0; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    // Read-only view for tests and diagnostics.
+    const juce::Synthesiser& getSynthesiser() const noexcept { return synth; }
+
+    juce::AudioProcessorValueTreeState apvts;
+
+private:
+    VoiceParams voiceParams;
+    SorvekSynthesiser synth;
+
+public:
+    juce::MidiKeyboardState keyboardState;
+
+    // Read-only view for tests and diagnostics.
+    const qel::OutputStage& getOutputStage() const noexcept { return outputStage; }
+
+private:
+    qel::OutputStage outputStage;
+    std::atomic<float>* spaceParam = nullptr;
+    std::atomic<float>* driveParam = nullptr;
+    std::atomic<float>* volumeParam = nullptr;
+
+public:
+    MeterLevels meterLevels;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SorvekProcessor)
+};

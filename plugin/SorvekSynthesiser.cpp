@@ -1,0 +1,62 @@
+#include "plugin/SorvekSynthesiser.h"
+
+#include <algorithm>
+#include <array>
+
+juce::SynthesiserVoice* SorvekSynthesiser::findVoiceToSteal (juce::SynthesiserSound* soundToPlay,
+                                                             int, int midiNoteNumber) const
+{
+    // Reuse the oldest notes first; protect the lowest and the highest held notes.
+    std::array<juce::SynthesiserVoice*, maxVoices> usable {};
+    size_t numUsable = 0;
+    juce::SynthesiserVoice* low = nullptr;
+    juce::SynthesiserVoice* top = nullptr;
+
+    for (int i = 0; i < getNumVoices() && numUsable < usable.size(); ++i)
+    {
+        auto* voice = getVoice (i);
+        if (! voice->canPlaySound (soundToPlay))
+            continue;
+
+        usable[numUsable++] = voice;
+
+        if (! voice->isPlayingButReleased())
+        {
+            const int note = voice->getCurrentlyPlayingNote();
+            if (low == nullptr || note < low->getCurrentlyPlayingNote())
+                low = voice;
+            if (top == nullptr || note > top->getCurrentlyPlayingNote())
+                top = voice;
+        }
+    }
+
+    if (numUsable == 0)
+        return nullptr;
+
+    const auto begin = usable.begin();
+    const auto end = usable.begin() + (std::ptrdiff_t) numUsable;
+    std::sort (begin, end, [] (const juce::SynthesiserVoice* a, const juce::SynthesiserVoice* b)
+               { return a->wasStartedBefore (*b); });
+
+    // With a single note sounding, the lowest note takes precedence.
+    if (top == low)
+        top = nullptr;
+
+    const auto oldest = [&] (auto&& qualifies) -> juce::SynthesiserVoice*
+    {
+        const auto found = std::find_if (begin, end, qualifies);
+        return found != end ? *found : nullptr;
+    };
+    const auto unprotected = [&] (const juce::SynthesiserVoice* v) { return v != low && v != top; };
+
+    if (auto* samePitch = oldest ([&] (auto* v) { return v->getCurrentlyPlayingNote() == midiNoteNumber; }))
+        return samePitch;
+    if (auto* released = oldest ([&] (auto* v) { return unprotected (v) && v->isPlayingButReleased(); }))
+        return released;
+    if (auto* unheld = oldest ([&] (auto* v) { return unprotected (v) && ! v->isKeyDown(); }))
+        return unheld;
+    if (auto* oldestUnprotected = oldest (unprotected))
+        return oldestUnprotected;
+
+    return top != nullptr ? top : low;
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+// juce::Synthesiser with the framework's own stealing rules, chosen without the
+// framework's heap allocation and extra lock, so that stealing a voice is safe on
+// the audio thread.
+class SorvekSynthesiser final : public juce::Synthesiser
+{
+public:
+    static constexpr int maxVoices = 8;
+
+protected:
+    juce::SynthesiserVoice* findVoiceToSteal (juce::SynthesiserSound* soundToPlay,
+                                              int midiChannel, int midiNoteNumber) const override;
+};

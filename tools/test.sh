@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# The whole test run: set up, build everything, run every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+tools/configure.sh
+cmake --build build
+
+# Editor and window tests need a display; give them a virtual one when there is none.
+if [ -z "${DISPLAY:-}" ]; then
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build --output-on-failure
+fi
+exec ctest --test-dir build --output-on-failure
