@@ -1,6 +1,10 @@
 #include "plugin/PluginProcessor.h"
 
 #include "plugin/Parameters.h"
+#include "plugin/Presets.h"
+#include "plugin/StateReader.h"
+
+#include <cmath>
 
 SorvekProcessor::SorvekProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
@@ -56,6 +60,82 @@ void SorvekProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     const float peak = outputStage.process (buffer, numChannels, numSamples,
                                             spaceParam->load(), driveParam->load(), volumeParam->load());
     meterLevels.peak.store (peak, std::memory_order_relaxed);
+}
+
+int SorvekProcessor::getNumPrograms()
+{
+    return (int) Presets::getFactoryPresets().size();
+}
+
+int SorvekProcessor::getCurrentProgram()
+{
+    return currentProgram.load();
+}
+
+void SorvekProcessor::setCurrentProgram (int index)
+{
+    if (index < 0 || index >= getNumPrograms())
+        return;
+
+    currentProgram.store (index);
+
+    const auto& presets = Presets::getFactoryPresets();
+    if ((size_t) index >= presets.size())
+        return;
+
+    for (const auto& [id, value] : presets[(size_t) index].values)
+        if (auto* parameter = apvts.getParameter (id))
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+const juce::String SorvekProcessor::getProgramName (int index)
+{
+    const auto& presets = Presets::getFactoryPresets();
+    if (index < 0 || (size_t) index >= presets.size())
+        return {};
+    return presets[(size_t) index].name;
+}
+
+void SorvekProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    const auto state = apvts.copyState();
+    if (! state.isValid())
+        return;
+
+    juce::MemoryOutputStream stream (destData, false);
+    state.writeToStream (stream);
+}
+
+void SorvekProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    auto state = StateReader::read (data, (size_t) std::max (0, sizeInBytes));
+    if (! state.isValid())
+        return;
+
+    // A non-finite value would pass unclamped into the parameter: keep the current one.
+    for (auto child : state)
+    {
+        auto* current = apvts.getRawParameterValue (child.getProperty ("id").toString());
+        if (current != nullptr && child.hasProperty ("value")
+            && ! std::isfinite (static_cast<float> (child.getProperty ("value"))))
+            child.setProperty ("value", current->load(), nullptr);
+    }
+
+    // The framework would reset a parameter the blob does not name to its default;
+    // a partial state changes only what it names.
+    for (auto* parameter : getParameters())
+    {
+        const auto& id = dynamic_cast<juce::RangedAudioParameter&> (*parameter).getParameterID();
+        if (! state.getChildWithProperty ("id", id).isValid())
+        {
+            juce::ValueTree child ("PARAM");
+            child.setProperty ("id", id, nullptr);
+            child.setProperty ("value", apvts.getRawParameterValue (id)->load(), nullptr);
+            state.appendChild (child, nullptr);
+        }
+    }
+
+    apvts.replaceState (state);
 }
 
 juce::AudioProcessorEditor* SorvekProcessor::createEditor()

@@ -107,3 +107,95 @@ TEST (HostPath, AMidiNoteSounds)
     ASSERT_NE (plugin, nullptr);
     EXPECT_GT (renderNotePeak (*plugin, 20), 0.05f);
 }
+
+TEST (HostPath, SpaceRingsOnAfterTheDryNoteHasDiedAndStaysBounded)
+{
+    const auto renderTail = [] (float spaceNormalised)
+    {
+        const auto plugin = loadBuiltPlugin();
+        if (plugin == nullptr)
+            return std::vector<float> {};
+
+        qel::host::findParameter (*plugin, "space")->setValueNotifyingHost (spaceNormalised);
+        qel::host::findParameter (*plugin, "decay")->setValueNotifyingHost (0.0f);
+        qel::host::findParameter (*plugin, "volume")->setValueNotifyingHost (1.0f); // +6 dB
+        qel::host::findParameter (*plugin, "drive")->setValueNotifyingHost (1.0f);
+        plugin->prepareToPlay (48000.0, 512);
+
+        std::vector<float> out;
+        for (int b = 0; b < 188; ++b) // about 2 s
+        {
+            juce::AudioBuffer<float> buffer (2, 512);
+            buffer.clear();
+            juce::MidiBuffer midi;
+            if (b == 1)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 48, 1.0f), 0);
+            plugin->processBlock (buffer, midi);
+            out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 512);
+            out.insert (out.end(), buffer.getReadPointer (1), buffer.getReadPointer (1) + 512);
+        }
+        plugin->releaseResources();
+        return out;
+    };
+
+    const auto peakBetween = [] (const std::vector<float>& x, double fromSeconds, double toSeconds)
+    {
+        float peak = 0.0f;
+        for (auto i = (size_t) (fromSeconds * 96000); i < std::min (x.size(), (size_t) (toSeconds * 96000)); ++i)
+            peak = std::max (peak, std::abs (x[i]));
+        return peak;
+    };
+
+    const auto dry = renderTail (0.0f);
+    const auto wet = renderTail (1.0f);
+    ASSERT_FALSE (dry.empty() || wet.empty());
+
+    // Decay 0 rings about 0.6 s; after 1.2 s only the reverb is left.
+    EXPECT_EQ (peakBetween (dry, 1.2, 2.0), 0.0f);
+    EXPECT_GT (peakBetween (wet, 1.2, 2.0), 1.0e-4f);
+
+    // The drive's output never exceeds (1 + tanh 0.3) / tanh 1, times the +6 dB volume.
+    const float bound = (1.0f + std::tanh (0.3f)) / std::tanh (1.0f) * juce::Decibels::decibelsToGain (6.0f);
+    for (const float sample : wet)
+    {
+        ASSERT_TRUE (std::isfinite (sample));
+        ASSERT_LE (std::abs (sample), bound);
+    }
+}
+
+TEST (HostPath, ProgramListSelectsFactoryPresets)
+{
+    const auto plugin = loadBuiltPlugin();
+    ASSERT_NE (plugin, nullptr);
+
+    ASSERT_EQ (plugin->getNumPrograms(), 8);
+    EXPECT_EQ (plugin->getProgramName (0), "Church Bell");
+    EXPECT_EQ (plugin->getProgramName (7), "Deep Gong");
+
+    plugin->setCurrentProgram (3);
+    EXPECT_EQ (plugin->getCurrentProgram(), 3);
+    EXPECT_EQ (qel::host::findParameter (*plugin, "material")->getCurrentValueAsText(), "Membrane");
+    EXPECT_EQ (qel::host::findParameter (*plugin, "strike")->getCurrentValueAsText(), "60 %");
+    EXPECT_EQ (qel::host::findParameter (*plugin, "volume")->getCurrentValueAsText(), "-8.0 dB");
+}
+
+TEST (HostPath, StateSavedFromOneInstanceRestoresAnother)
+{
+    const auto source = loadBuiltPlugin();
+    const auto target = loadBuiltPlugin();
+    ASSERT_TRUE (source != nullptr && target != nullptr);
+
+    const char* const ids[] = { "material", "decay", "bright", "strike", "inharm", "space", "drive", "volume" };
+    const float values[] = { 2.0f / 3.0f, 0.111f, 0.222f, 0.333f, 0.444f, 0.555f, 0.666f, 0.25f };
+    for (size_t i = 0; i < std::size (ids); ++i)
+        qel::host::findParameter (*source, ids[i])->setValueNotifyingHost (values[i]);
+
+    juce::MemoryBlock state;
+    source->getStateInformation (state);
+    target->setStateInformation (state.getData(), (int) state.getSize());
+
+    for (const auto* id : ids)
+        EXPECT_EQ (qel::host::findParameter (*target, id)->getCurrentValueAsText(),
+                   qel::host::findParameter (*source, id)->getCurrentValueAsText()) << id;
+    EXPECT_EQ (qel::host::findParameter (*target, "material")->getCurrentValueAsText(), "Glass");
+}
