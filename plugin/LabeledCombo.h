@@ -1,0 +1,20 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+// A caption above a drop-down selector of a choice parameter's choices.
+class LabeledCombo final : public juce::Component
+{
+public:
+    LabeledCombo (const juce::String& caption, juce::AudioProcessorValueTreeState& state, const juce::String& parameterID);
+    ~LabeledCombo() override;
+
+    void resized() override;
+
+    juce::Label label;
+    juce::ComboBox box;
+
+private:
+    // Declared last: destroyed before the controls it binds.
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> attachment;
+};

@@ -1,0 +1,113 @@
+#include "plugin/LabeledCombo.h"
+#include "plugin/PluginProcessor.h"
+#include "ui/LabeledKnob.h"
+#include "ui/QelLookAndFeel.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::Label* valueBoxOf (juce::Slider& slider)
+{
+    for (auto* child : slider.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            return label;
+    return nullptr;
+}
+
+float plain (SorvekProcessor& processor, const char* id)
+{
+    return processor.apvts.getRawParameterValue (id)->load();
+}
+}
+
+TEST (LabeledControls, KnobUnitLayout)
+{
+    SorvekProcessor processor;
+    qel::ui::LabeledKnob knob ("DECAY", processor.apvts, "decay");
+
+    knob.setSize (86, 90);
+    EXPECT_EQ (knob.label.getBounds(), juce::Rectangle<int> (0, 0, 86, 16));
+    EXPECT_EQ (knob.slider.getBounds(), juce::Rectangle<int> (0, 16, 86, 74));
+
+    knob.setSize (86, 10);
+    EXPECT_EQ (knob.label.getBounds(), juce::Rectangle<int> (0, 0, 86, 10));
+    EXPECT_EQ (knob.slider.getHeight(), 0);
+
+    EXPECT_EQ (knob.label.getText(), "DECAY");
+    EXPECT_EQ (knob.slider.getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
+    EXPECT_EQ (knob.slider.getTextBoxPosition(), juce::Slider::TextBoxBelow);
+    EXPECT_TRUE (knob.slider.isTextBoxEditable());
+    EXPECT_EQ (knob.slider.getTextFromValue (0.5), "50 %");
+}
+
+TEST (LabeledControls, KnobCaptionKeepsItsLookUnderAnyLookAndFeel)
+{
+    SorvekProcessor processor;
+    qel::ui::LabeledKnob knob ("SPACE", processor.apvts, "space");
+    qel::ui::QelLookAndFeel lookAndFeel;
+    knob.setLookAndFeel (&lookAndFeel);
+
+    EXPECT_EQ (knob.label.findColour (juce::Label::textColourId).getARGB(), 0xffa6988au);
+    EXPECT_TRUE (knob.label.getFont().isBold());
+    EXPECT_FLOAT_EQ (knob.label.getFont().getHeight(), 12.0f);
+    knob.setLookAndFeel (nullptr);
+}
+
+TEST (LabeledControls, TypedValuesSetTheParameterWithinItsRange)
+{
+    SorvekProcessor processor;
+    qel::ui::LabeledKnob knob ("DECAY", processor.apvts, "decay");
+    auto* box = valueBoxOf (knob.slider);
+    ASSERT_NE (box, nullptr);
+
+    struct Case { const char* typed; float plainValue; };
+    for (const auto& c : { Case { "0.7", 0.7f }, Case { "5", 1.0f }, Case { "-3", 0.0f }, Case { "0.1234", 0.123f } })
+    {
+        box->setText (c.typed, juce::sendNotificationSync);
+        EXPECT_NEAR (plain (processor, "decay"), c.plainValue, 1.0e-6f) << c.typed;
+    }
+}
+
+TEST (LabeledControls, SelectorLayoutAndTwoWayBinding)
+{
+    SorvekProcessor processor;
+    LabeledCombo combo ("MATERIAL", processor.apvts, "material");
+
+    combo.setSize (160, 56);
+    EXPECT_EQ (combo.label.getBounds(), juce::Rectangle<int> (0, 0, 160, 16));
+    EXPECT_EQ (combo.box.getBounds(), juce::Rectangle<int> (2, 34, 156, 14));
+    combo.setSize (160, 42);
+    EXPECT_EQ (combo.box.getHeight(), 0);
+
+    ASSERT_EQ (combo.box.getNumItems(), 4);
+    EXPECT_EQ (combo.box.getItemText (2), "Glass");
+    EXPECT_EQ (combo.box.getText(), "Bell");
+
+    combo.box.setSelectedId (3, juce::sendNotificationSync);
+    EXPECT_EQ (plain (processor, "material"), 2.0f);
+
+    processor.apvts.getParameter ("material")->setValueNotifyingHost (1.0f);
+    EXPECT_EQ (combo.box.getText(), "Membrane");
+}
+
+TEST (LabeledControls, MissingParameterStillBuildsAndMovesNothing)
+{
+    SorvekProcessor processor;
+    std::vector<float> before;
+    for (auto* p : processor.getParameters())
+        before.push_back (p->getValue());
+
+    qel::ui::LabeledKnob knob ("GHOST", processor.apvts, "nonexistent");
+    LabeledCombo combo ("GHOST", processor.apvts, "nonexistent");
+    LabeledCombo notAChoice ("DECAY", processor.apvts, "decay");
+
+    knob.slider.setValue (7.0, juce::sendNotificationSync);
+    EXPECT_EQ (combo.box.getNumItems(), 0);
+    EXPECT_EQ (notAChoice.box.getNumItems(), 0);
+
+    std::vector<float> after;
+    for (auto* p : processor.getParameters())
+        after.push_back (p->getValue());
+    EXPECT_EQ (after, before);
+}

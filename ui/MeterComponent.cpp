@@ -1,0 +1,68 @@
+#include "ui/MeterComponent.h"
+
+#include "ui/Theme.h"
+
+#include <cmath>
+
+namespace qel::ui
+{
+namespace
+{
+constexpr int tickMilliseconds = 33;
+constexpr float floorDecibels = -60.0f;
+constexpr float fallPerTick = 0.2f;
+
+float meterScale (float peak)
+{
+    // Zero, negative and not-a-number peaks all read as the floor.
+    const float t = peak > 0.0f ? (std::max (20.0f * std::log10 (peak), floorDecibels) - floorDecibels) / -floorDecibels
+                                : 0.0f;
+    return juce::jlimit (0.0f, 1.0f, t);
+}
+}
+
+MeterComponent::MeterComponent (const MeterLevels& levelsToShow, const juce::String& captionText)
+    : levels (levelsToShow), caption (captionText)
+{
+    startTimer (tickMilliseconds);
+}
+
+MeterComponent::~MeterComponent()
+{
+    stopTimer();
+}
+
+void MeterComponent::timerCallback()
+{
+    const float target = meterScale (levels.peak.load (std::memory_order_relaxed));
+
+    if (shown < target)
+        shown = target;
+    else
+        shown = shown + (target - shown) * fallPerTick;
+
+    repaint();
+}
+
+void MeterComponent::paint (juce::Graphics& g)
+{
+    const auto& t = mutableTheme();
+    const int w = getWidth();
+    const int h = getHeight();
+
+    g.setColour (t.textFaint);
+    g.setFont (monoFont (t.smallSize, true));
+    const int captionHeight = std::min (h, 15);
+    g.drawText (caption, 0, h - captionHeight, w, captionHeight, juce::Justification::centred, true);
+
+    const float trackWidth = (float) std::max (w - 4, 0);
+    const float trackHeight = (float) std::max (h - captionHeight - 4, 0);
+    g.setColour (t.track);
+    g.fillRoundedRectangle (2.0f, 2.0f, trackWidth, trackHeight, 3.0f);
+
+    const float bottom = trackHeight + 2.0f;
+    const float top = bottom - shown * trackHeight;
+    g.setColour (shown > hotThreshold ? t.hot : t.accent);
+    g.fillRoundedRectangle (2.0f, top, trackWidth, std::max (bottom - top, 0.0f), 3.0f);
+}
+}

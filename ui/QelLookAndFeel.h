@@ -1,0 +1,17 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace qel::ui
+{
+// The framework's widgets in the theme's colours, with the plug-in's own knob.
+class QelLookAndFeel final : public juce::LookAndFeel_V4
+{
+public:
+    QelLookAndFeel();
+    ~QelLookAndFeel() override = default;
+
+    void drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
+                           float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider) override;
+};
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace qel::ui
+{
+// The palette and sizes every drawn pixel of the editor comes from.
+struct Theme
+{
+    juce::Colour background;
+    juce::Colour surface;
+    juce::Colour knobBody;
+    juce::Colour track;
+    juce::Colour outline;
+    juce::Colour accent;
+    juce::Colour accentBright;
+    juce::Colour glow;
+    juce::Colour text;
+    juce::Colour textDim;
+    juce::Colour textFaint;
+    juce::Colour hot;
+
+    float arcThickness; // knob arc stroke as a fraction of the knob radius
+    float titleSize;
+    float labelSize;
+    float smallSize;
+};
+
+Theme obsidianTheme();
+
+// The process-wide theme, initialised from obsidianTheme() on first use.
+Theme& mutableTheme();
+
+juce::Font monoFont (float size, bool bold);
+juce::Font sansFont (float size, bool bold);
+}
