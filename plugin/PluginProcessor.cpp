@@ -1,6 +1,7 @@
 #include "plugin/PluginProcessor.h"
 
 #include "plugin/Parameters.h"
+#include "plugin/PluginEditor.h"
 #include "plugin/Presets.h"
 #include "plugin/StateReader.h"
 
@@ -140,7 +141,7 @@ void SorvekProcessor::setStateInformation (const void* data, int sizeInBytes)
 
 juce::AudioProcessorEditor* SorvekProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new SorvekEditor (*this);
 }
 
 bool SorvekProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -241,6 +241,9 @@ TEST (OutputStage, MeterPublishesTheBlockPeakAfterVolume)
 
 TEST (OutputStage, ProcessingAllocatesNothingUpToPreparedBlockSize)
 {
+    if (! ScopedAllocationCounter::isAvailable())
+        GTEST_SKIP() << "the sanitizer owns the allocator";
+
     ProcessorRig rig (rate, 4096);
     rig.setParameter ("decay", 1.0f);
     long allocations = 0;

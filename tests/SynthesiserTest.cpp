@@ -66,5 +66,6 @@ TEST (Synthesiser, StealsExactlyTheVoicesTheFrameworkWouldWithoutAllocating)
         ASSERT_EQ (playingNotes (ours), playingNotes (framework)) << "step " << step;
     }
 
-    EXPECT_EQ (allocations, 0);
+    if (ScopedAllocationCounter::isAvailable())
+        EXPECT_EQ (allocations, 0);
 }

@@ -2,24 +2,33 @@
 
 #include <cstddef>
 
-extern "C"
-{
-void* __libc_malloc (size_t);
-void* __libc_calloc (size_t, size_t);
-void* __libc_realloc (void*, size_t);
-void* __libc_memalign (size_t, size_t);
-}
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+ #define QEL_SANITIZER_OWNS_MALLOC 1
+#elif defined(__has_feature)
+ #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+  #define QEL_SANITIZER_OWNS_MALLOC 1
+ #endif
+#endif
 
 namespace
 {
 thread_local int countingDepth = 0;
 thread_local long allocations = 0;
 
-void noteAllocation() noexcept
+[[maybe_unused]] void noteAllocation() noexcept
 {
     if (countingDepth > 0)
         ++allocations;
 }
+}
+
+#ifndef QEL_SANITIZER_OWNS_MALLOC
+extern "C"
+{
+void* __libc_malloc (size_t);
+void* __libc_calloc (size_t, size_t);
+void* __libc_realloc (void*, size_t);
+void* __libc_memalign (size_t, size_t);
 }
 
 // glibc lets a program interpose these; each forwards to the C library's own.
@@ -61,6 +70,16 @@ int posix_memalign (void** result, size_t alignment, size_t size)
     *result = __libc_memalign (alignment, size);
     return *result != nullptr || size == 0 ? 0 : 12; // ENOMEM
 }
+}
+#endif
+
+bool ScopedAllocationCounter::isAvailable()
+{
+#ifdef QEL_SANITIZER_OWNS_MALLOC
+    return false;
+#else
+    return true;
+#endif
 }
 
 ScopedAllocationCounter::ScopedAllocationCounter() : startCount (allocations) { ++countingDepth; }

@@ -10,6 +10,9 @@ public:
 
     long count() const;
 
+    // False in sanitizer builds, whose runtimes own the allocator.
+    static bool isAvailable();
+
     ScopedAllocationCounter (const ScopedAllocationCounter&) = delete;
     ScopedAllocationCounter& operator= (const ScopedAllocationCounter&) = delete;
 

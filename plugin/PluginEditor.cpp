@@ -1,0 +1,135 @@
+#include "plugin/PluginEditor.h"
+
+#include "plugin/LabeledCombo.h"
+#include "plugin/Presets.h"
+#include "ui/LabeledKnob.h"
+#include "ui/Theme.h"
+
+namespace
+{
+constexpr int editorWidth = 720;
+constexpr int editorHeight = 400;
+constexpr int cellWidth = 86;
+constexpr int cellHeight = 90;
+}
+
+SorvekEditor::SorvekEditor (SorvekProcessor& owner)
+    : juce::AudioProcessorEditor (owner),
+      processorRef (owner),
+      meter (owner.meterLevels, "OUT"),
+      keyboard (owner.keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard)
+{
+    setLookAndFeel (&lookAndFeel);
+
+    cells = {
+        { "material", "MATERIAL", true },
+        { "decay", "DECAY", false },
+        { "bright", "BRIGHT", false },
+        { "strike", "STRIKE", false },
+        { "inharm", "INHARM", false },
+        { "space", "SPACE", false },
+        { "drive", "DRIVE", false },
+        { "volume", "VOLUME", false },
+    };
+
+    for (const auto& cell : cells)
+    {
+        std::unique_ptr<juce::Component> control;
+        if (cell.isCombo)
+            control = std::make_unique<LabeledCombo> (cell.caption, processorRef.apvts, cell.paramID);
+        else
+            control = std::make_unique<qel::ui::LabeledKnob> (cell.caption, processorRef.apvts, cell.paramID);
+
+        addAndMakeVisible (*control);
+        controls.push_back (std::move (control));
+    }
+
+    addAndMakeVisible (presetBox);
+    presetBox.clear (juce::dontSendNotification);
+    const auto& presets = Presets::getFactoryPresets();
+    for (size_t i = 0; i < presets.size(); ++i)
+        presetBox.addItem (presets[i].name, (int) i + 1);
+    presetBox.setSelectedId (processorRef.getCurrentProgram() + 1, juce::dontSendNotification);
+    presetBox.onChange = [this] { applySelectedPreset(); };
+
+    addAndMakeVisible (meter);
+
+    keyboard.setKeyWidth (20.0f);
+    keyboard.setLowestVisibleKey (36);
+    addAndMakeVisible (keyboard);
+
+    // Children added after setLookAndFeel draw with it, but widgets that copy colours
+    // when built (the knobs' value boxes) only take them on a look-and-feel change.
+    sendLookAndFeelChange();
+
+    startTimerHz (15);
+    setSize (editorWidth, editorHeight);
+}
+
+SorvekEditor::~SorvekEditor()
+{
+    stopTimer();
+    // Before any member goes, so no child refers to the look-and-feel as it is destroyed.
+    setLookAndFeel (nullptr);
+}
+
+void SorvekEditor::applySelectedPreset()
+{
+    const int id = presetBox.getSelectedId();
+    if (id < 1)
+        return;
+
+    processorRef.setCurrentProgram (id - 1);
+}
+
+void SorvekEditor::timerCallback()
+{
+    repaint();
+}
+
+void SorvekEditor::paint (juce::Graphics& g)
+{
+    const auto& t = qel::ui::mutableTheme();
+
+    g.fillAll (t.background);
+
+    const auto centreX = (float) getWidth() * 0.5f;
+    g.setGradientFill (juce::ColourGradient (t.glow.withAlpha ((juce::uint8) 0x1a), centreX, 110.0f,
+                                             t.background.withAlpha ((juce::uint8) 0), centreX, 380.0f, true));
+    g.fillRect (getLocalBounds());
+
+    g.setColour (t.accent);
+    g.setFont (qel::ui::monoFont (t.smallSize + 1.0f, true));
+    g.drawText ("QEL", juce::Rectangle<float> (20.0f, 16.0f, 60.0f, 14.0f), juce::Justification::left, true);
+
+    g.setColour (t.text);
+    g.setFont (qel::ui::sansFont (t.titleSize, true));
+    g.drawText ("SORVEK", juce::Rectangle<float> (20.0f, 28.0f, 380.0f, 30.0f), juce::Justification::left, true);
+
+    g.setColour (t.textFaint);
+    g.setFont (qel::ui::sansFont (t.smallSize + 1.0f, false));
+    g.drawText ("Modal bells & mallets", juce::Rectangle<float> (20.0f, 58.0f, 380.0f, 16.0f),
+                juce::Justification::left, true);
+}
+
+void SorvekEditor::resized()
+{
+    auto area = getLocalBounds().reduced (18);
+
+    auto header = area.removeFromTop (56);
+    header.removeFromLeft (250); // the painted title block
+    presetBox.setBounds (header.removeFromRight (160).reduced (4, 14));
+    meter.setBounds (header.removeFromRight (60).reduced (4, 6));
+
+    keyboard.setBounds (area.removeFromBottom (74).reduced (0, 6));
+    area.removeFromTop (6);
+
+    const int columns = std::max (area.getWidth() / cellWidth, 1);
+    for (size_t i = 0; i < controls.size(); ++i)
+    {
+        const int index = (int) i;
+        controls[i]->setBounds (area.getX() + (index % columns) * cellWidth,
+                                area.getY() + (index / columns) * cellHeight,
+                                cellWidth, cellHeight);
+    }
+}

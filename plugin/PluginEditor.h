@@ -1,0 +1,41 @@
+#pragma once
+
+#include "plugin/PluginProcessor.h"
+#include "ui/MeterComponent.h"
+#include "ui/QelLookAndFeel.h"
+
+#include <juce_audio_utils/juce_audio_utils.h>
+
+// The plug-in window: header with title, meter and preset selector; a grid of
+// one material selector and seven knobs; an on-screen keyboard.
+class SorvekEditor final : public juce::AudioProcessorEditor,
+                           private juce::Timer
+{
+public:
+    struct Cell
+    {
+        juce::String paramID;
+        juce::String caption;
+        bool isCombo;
+    };
+
+    explicit SorvekEditor (SorvekProcessor& owner);
+    ~SorvekEditor() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+private:
+    void timerCallback() override;
+    void applySelectedPreset();
+
+    std::vector<Cell> cells;
+    std::vector<std::unique_ptr<juce::Component>> controls;
+    SorvekProcessor& processorRef;
+    qel::ui::QelLookAndFeel lookAndFeel;
+    juce::ComboBox presetBox;
+    qel::ui::MeterComponent meter;
+    juce::MidiKeyboardComponent keyboard;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SorvekEditor)
+};

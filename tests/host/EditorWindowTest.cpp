@@ -1,0 +1,91 @@
+#include "host/PluginHost.h"
+#include "BuildPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace
+{
+// What the X server shows of a window, children included.
+juce::Image captureWindow (unsigned long window, int width, int height)
+{
+    auto* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return {};
+
+    XSync (display, False);
+    juce::Image image (juce::Image::RGB, width, height, true, juce::SoftwareImageType());
+    if (auto* pixels = XGetImage (display, window, 0, 0, (unsigned) width, (unsigned) height, AllPlanes, ZPixmap))
+    {
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                const auto p = XGetPixel (pixels, x, y);
+                image.setPixelAt (x, y, juce::Colour ((juce::uint8) ((p >> 16) & 0xff), (juce::uint8) ((p >> 8) & 0xff),
+                                                      (juce::uint8) (p & 0xff)));
+            }
+        XDestroyImage (pixels);
+    }
+    XCloseDisplay (display);
+    return image;
+}
+
+bool regionHasColour (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour)
+{
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto p = image.getPixelAt (x, y);
+            if (std::abs (p.getRed() - colour.getRed()) < 12 && std::abs (p.getGreen() - colour.getGreen()) < 12
+                && std::abs (p.getBlue() - colour.getBlue()) < 12)
+                return true;
+        }
+    return false;
+}
+}
+
+TEST (EditorWindow, HostOpensTheEditorThroughTheWrapperAndCapturesIt)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs a display: run under xvfb-run, as tools/test.sh does";
+
+    auto loaded = qel::host::loadVst3Instrument (juce::File (qel::test::builtVst3Bundle), 48000.0, 512);
+    ASSERT_NE (loaded.instance, nullptr) << loaded.error;
+    auto& plugin = *loaded.instance;
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getWidth(), 720);
+    EXPECT_EQ (editor->getHeight(), 400);
+
+    editor->setTopLeftPosition (0, 0);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (1500);
+
+    auto* peer = editor->getPeer();
+    ASSERT_NE (peer, nullptr);
+    const auto screenshot = captureWindow ((unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle(), 720, 400);
+    ASSERT_TRUE (screenshot.isValid());
+
+    const auto folder = juce::File (qel::test::screenshotFolder);
+    folder.createDirectory();
+    const auto file = folder.getChildFile ("editor.png");
+    file.deleteFile();
+    {
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (out.openedOk());
+        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (screenshot, out));
+    }
+    std::cout << "Editor screenshot: " << file.getFullPathName() << std::endl;
+
+    // The plug-in painted its own window: background, title and amber maker tag.
+    EXPECT_TRUE (regionHasColour (screenshot, { 0, 390, 10, 10 }, juce::Colour (0xff0c0c0e)));
+    EXPECT_TRUE (regionHasColour (screenshot, { 20, 28, 380, 30 }, juce::Colour (0xffeceae6)));
+    EXPECT_TRUE (regionHasColour (screenshot, { 20, 16, 60, 14 }, juce::Colour (0xffe8b24c)));
+
+    editor->removeFromDesktop();
+    editor.reset();
+}

@@ -1,0 +1,206 @@
+#include "plugin/LabeledCombo.h"
+#include "plugin/PluginEditor.h"
+#include "support/Pixels.h"
+#include "support/ProcessorRig.h"
+#include "ui/LabeledKnob.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// Children in the order the editor adds them.
+constexpr int presetBoxIndex = 8;
+constexpr int meterIndex = 9;
+constexpr int keyboardIndex = 10;
+
+std::unique_ptr<juce::AudioProcessorEditor> openEditor (SorvekProcessor& processor)
+{
+    return std::unique_ptr<juce::AudioProcessorEditor> (processor.createEditorIfNeeded());
+}
+
+juce::ComboBox& presetBoxOf (juce::Component& editor)
+{
+    return dynamic_cast<juce::ComboBox&> (*editor.getChildComponent (presetBoxIndex));
+}
+
+juce::MidiKeyboardComponent& keyboardOf (juce::Component& editor)
+{
+    return dynamic_cast<juce::MidiKeyboardComponent&> (*editor.getChildComponent (keyboardIndex));
+}
+
+std::vector<float> parameterValues (SorvekProcessor& processor)
+{
+    std::vector<float> values;
+    for (auto* p : processor.getParameters())
+        values.push_back (p->getValue());
+    return values;
+}
+
+void click (juce::Component& component, juce::Point<float> where, bool down)
+{
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto now = juce::Time::getCurrentTime();
+    const juce::MouseEvent event (source, where, juce::ModifierKeys::leftButtonModifier, 1.0f,
+                                  0.0f, 0.0f, 0.0f, 0.0f, &component, &component, now, where, now, 1, false);
+    if (down)
+        component.mouseDown (event);
+    else
+        component.mouseUp (event);
+}
+}
+
+TEST (Editor, LayoutAtTheFixedSize)
+{
+    SorvekProcessor processor;
+    const auto editor = openEditor (processor);
+    ASSERT_NE (dynamic_cast<SorvekEditor*> (editor.get()), nullptr);
+    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 720, 400));
+    EXPECT_FALSE (editor->isResizable());
+    ASSERT_EQ (editor->getNumChildComponents(), 11);
+
+    EXPECT_EQ (editor->getChildComponent (presetBoxIndex)->getBounds(), juce::Rectangle<int> (546, 32, 152, 28));
+    EXPECT_EQ (editor->getChildComponent (meterIndex)->getBounds(), juce::Rectangle<int> (486, 24, 52, 44));
+    EXPECT_EQ (editor->getChildComponent (keyboardIndex)->getBounds(), juce::Rectangle<int> (18, 314, 684, 62));
+
+    const char* captions[] = { "MATERIAL", "DECAY", "BRIGHT", "STRIKE", "INHARM", "SPACE", "DRIVE", "VOLUME" };
+    for (int i = 0; i < 8; ++i)
+    {
+        auto* control = editor->getChildComponent (i);
+        const auto expected = i < 7 ? juce::Rectangle<int> (18 + 86 * i, 80, 86, 90) : juce::Rectangle<int> (18, 170, 86, 90);
+        EXPECT_EQ (control->getBounds(), expected) << captions[i];
+
+        if (i == 0)
+        {
+            auto* combo = dynamic_cast<LabeledCombo*> (control);
+            ASSERT_NE (combo, nullptr);
+            EXPECT_EQ (combo->label.getText(), captions[i]);
+        }
+        else
+        {
+            auto* knob = dynamic_cast<qel::ui::LabeledKnob*> (control);
+            ASSERT_NE (knob, nullptr);
+            EXPECT_EQ (knob->label.getText(), captions[i]);
+        }
+    }
+
+    auto& keyboard = keyboardOf (*editor);
+    EXPECT_EQ (keyboard.getLowestVisibleKey(), 36);
+    EXPECT_FLOAT_EQ (keyboard.getKeyWidth(), 20.0f);
+    EXPECT_EQ (keyboard.getOrientation(), juce::MidiKeyboardComponent::horizontalKeyboard);
+}
+
+TEST (Editor, EveryChildTakesTheThemeColours)
+{
+    SorvekProcessor processor;
+    const auto editor = openEditor (processor);
+
+    for (int i = 1; i < 8; ++i)
+    {
+        auto& knob = dynamic_cast<qel::ui::LabeledKnob&> (*editor->getChildComponent (i));
+        juce::Label* valueBox = nullptr;
+        for (auto* child : knob.slider.getChildren())
+            if (auto* label = dynamic_cast<juce::Label*> (child))
+                valueBox = label;
+
+        ASSERT_NE (valueBox, nullptr);
+        EXPECT_EQ (valueBox->findColour (juce::Label::outlineColourId).getARGB(), 0u) << i;
+        EXPECT_EQ (valueBox->findColour (juce::Label::textColourId).getARGB(), 0xffeceae6u) << i;
+        EXPECT_EQ (knob.label.findColour (juce::Label::textColourId).getARGB(), 0xffa6988au) << i;
+    }
+}
+
+TEST (Editor, OpeningChangesNothingAndShowsTheCurrentProgram)
+{
+    SorvekProcessor processor;
+    const auto before = parameterValues (processor);
+    {
+        const auto editor = openEditor (processor);
+        EXPECT_EQ (presetBoxOf (*editor).getText(), "Church Bell");
+        EXPECT_EQ (presetBoxOf (*editor).getNumItems(), 8);
+        EXPECT_EQ (presetBoxOf (*editor).getItemId (7), 8);
+    }
+    EXPECT_EQ (parameterValues (processor), before);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+
+    processor.setCurrentProgram (5);
+    const auto editor = openEditor (processor);
+    EXPECT_EQ (presetBoxOf (*editor).getText(), "Gamelan");
+}
+
+TEST (Editor, PickingAPresetAppliesItAndTheControlsFollow)
+{
+    SorvekProcessor processor;
+    const auto editor = openEditor (processor);
+    auto& presets = presetBoxOf (*editor);
+
+    presets.setSelectedId (2, juce::sendNotificationSync); // "Marimba"
+    EXPECT_EQ (processor.getCurrentProgram(), 1);
+    EXPECT_EQ (dynamic_cast<LabeledCombo&> (*editor->getChildComponent (0)).box.getText(), "Bar");
+    EXPECT_DOUBLE_EQ (dynamic_cast<qel::ui::LabeledKnob&> (*editor->getChildComponent (1)).slider.getValue(), 0.25);
+
+    const auto before = parameterValues (processor);
+    presets.setSelectedId (0, juce::sendNotificationSync);
+    EXPECT_EQ (processor.getCurrentProgram(), 1);
+    EXPECT_EQ (parameterValues (processor), before);
+}
+
+TEST (Editor, PaintsBackgroundGlowAndHeader)
+{
+    SorvekProcessor processor;
+    const auto editor = openEditor (processor);
+    const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+
+    EXPECT_EQ (image.getPixelAt (1, 398), juce::Colour (0xff0c0c0e));          // beyond the glow
+    EXPECT_GT (image.getPixelAt (360, 300).getGreen(), 0x0c);                 // inside the glow
+
+    const auto regionHas = [&image] (juce::Rectangle<int> area, juce::Colour colour)
+    {
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (isNear (image.getPixelAt (x, y), colour, 12))
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE (regionHas ({ 20, 16, 60, 14 }, juce::Colour (0xffe8b24c)));   // "QEL"
+    EXPECT_TRUE (regionHas ({ 20, 28, 380, 30 }, juce::Colour (0xffeceae6)));  // "SORVEK"
+    EXPECT_TRUE (regionHas ({ 20, 58, 380, 16 }, juce::Colour (0xff6f6357)));  // tagline
+}
+
+TEST (Editor, ClickingAKeySoundsInTheNextBlock)
+{
+    ProcessorRig rig;
+    const auto editor = openEditor (rig.processor);
+    auto& keyboard = keyboardOf (*editor);
+    // Hosts put the editor in a window; clicks are hit-tested against it.
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+
+    rig.processBlock();
+    const auto key = keyboard.getRectangleForKey (60);
+    click (keyboard, key.getCentre().withY (key.getBottom() - 5.0f), true);
+    EXPECT_TRUE (rig.processor.keyboardState.isNoteOn (1, 60));
+
+    const auto block = rig.processBlock();
+    EXPECT_GT (block.getMagnitude (0, rig.blockSize), 0.01f);
+    EXPECT_EQ (rig.activeVoices(), 1);
+    click (keyboard, key.getCentre(), false);
+    EXPECT_FALSE (rig.processor.keyboardState.isNoteOn (1, 60));
+    editor->removeFromDesktop();
+}
+
+TEST (Editor, OpeningAndClosingOftenLeavesNothingBehind)
+{
+    ProcessorRig rig;
+    for (int i = 0; i < 100; ++i)
+    {
+        auto editor = openEditor (rig.processor);
+        ASSERT_EQ (rig.processor.getActiveEditor(), editor.get());
+        editor.reset();
+        ASSERT_EQ (rig.processor.getActiveEditor(), nullptr);
+    }
+
+    // A stale keyboard listener would be called here (AddressSanitizer runs catch it).
+    rig.processor.keyboardState.noteOn (1, 64, 1.0f);
+    rig.processor.keyboardState.noteOff (1, 64, 0.0f);
+    EXPECT_GT (rig.processBlock().getMagnitude (0, rig.blockSize), 0.0f);
+}
