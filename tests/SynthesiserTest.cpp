@@ -66,6 +66,5 @@ TEST (Synthesiser, StealsExactlyTheVoicesTheFrameworkWouldWithoutAllocating)
         ASSERT_EQ (playingNotes (ours), playingNotes (framework)) << "step " << step;
     }
 
-    if (ScopedAllocationCounter::isAvailable())
-        EXPECT_EQ (allocations, 0);
+    EXPECT_TRUE (allocations == 0 || ! ScopedAllocationCounter::isAvailable()) << allocations;
 }
