@@ -14,12 +14,19 @@ constexpr double reverbPredelaySeconds = 0.012;
 constexpr float wetLevel = 0.6f;
 constexpr float spaceThreshold = 0.001f;
 constexpr int gainChunk = 256;
+
+float driveGainFor (float drive)
+{
+    return ((drive * 100.0f) / 100.0f) * 23.0f + 1.0f;
+}
 }
 
-void OutputStage::prepare (double sampleRate)
+void OutputStage::prepare (double sampleRate, float drive, float volumeDecibels)
 {
     const auto rampLength = static_cast<int> (std::floor (sampleRate * rampSeconds));
+    driveGain.setCurrentAndTargetValue (driveGainFor (drive));
     driveGain.reset (rampLength);
+    volumeGain.setCurrentAndTargetValue (juce::Decibels::decibelsToGain (volumeDecibels));
     volumeGain.reset (rampLength);
     driveState.reset();
 
@@ -63,7 +70,7 @@ void OutputStage::applySpace (juce::AudioBuffer<float>& buffer, int numSamples, 
 
 void OutputStage::applyDrive (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float drive) noexcept
 {
-    driveGain.setTargetValue (((drive * 100.0f) / 100.0f) * 23.0f + 1.0f);
+    driveGain.setTargetValue (driveGainFor (drive));
     numChannels = std::min (numChannels, DriveState::maxChannels);
 
     // One gain per position, shared by every channel, so a ramp lasts the same on each.

@@ -14,7 +14,8 @@ public:
     // Blocks up to this length never allocate.
     static constexpr int preparedBlockSize = 4096;
 
-    void prepare (double sampleRate);
+    // Starts the gains at the given settings, so playback opens without a ramp.
+    void prepare (double sampleRate, float drive, float volumeDecibels);
     bool isPrepared() const noexcept { return prepared; }
 
     // Runs the stage in place on the first `numChannels` channels (1 or 2) and

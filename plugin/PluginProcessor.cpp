@@ -40,7 +40,7 @@ void SorvekProcessor::prepareToPlay (double sampleRate, int)
         if (auto* voice = dynamic_cast<SorvekVoice*> (synth.getVoice (i)))
             voice->setCurrentPlaybackSampleRate (sampleRate);
 
-    outputStage.prepare (sampleRate);
+    outputStage.prepare (sampleRate, driveParam->load(), volumeParam->load());
 }
 
 void SorvekProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)

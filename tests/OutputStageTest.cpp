@@ -17,7 +17,7 @@ struct StageRig
     qel::OutputStage stage;
     float space = 0.0f, drive = 0.0f, volume = 0.0f;
 
-    explicit StageRig (double sampleRate = rate) { stage.prepare (sampleRate); }
+    explicit StageRig (double sampleRate = rate) { stage.prepare (sampleRate, drive, volume); }
 
     float run (juce::AudioBuffer<float>& buffer, int numChannels)
     {
@@ -123,6 +123,28 @@ TEST (OutputStage, DriveAndVolumeChangesLandAfterTwentyMilliseconds)
         }
 }
 
+TEST (OutputStage, PlaybackStartsAtTheCurrentSettingsWithoutARamp)
+{
+    // A stale unity gain ramping down over the first 20 ms would blast a quiet setting.
+    ProcessorRig quiet;
+    quiet.setParameter ("volume", -60.0f);
+    quiet.setParameter ("drive", 1.0f);
+    quiet.processor.prepareToPlay (rate, 512);
+
+    ProcessorRig settled;
+    settled.setParameter ("volume", -60.0f);
+    settled.setParameter ("drive", 1.0f);
+    settled.processBlock();
+    settled.processBlock();
+    settled.processor.prepareToPlay (rate, 512);
+
+    juce::MidiBuffer note;
+    note.addEvent (juce::MidiMessage::noteOn (1, 60, 1.0f), 0);
+    const auto first = quiet.processBlock (note);
+    EXPECT_LT (first.getMagnitude (0, 512), 0.002f);
+    EXPECT_TRUE (sameSamples (first, settled.processBlock (note)));
+}
+
 TEST (OutputStage, MinimumVolumeIsOneThousandthNotSilence)
 {
     const auto settledOutput = [] (float volume)
@@ -161,6 +183,7 @@ TEST (OutputStage, SpaceAboveOneThousandthSendsToTheReverb)
     qel::Reverb reverb;
     reverb.prepare (rate);
     reverb.setParameters (4.5f * 0.002f + 1.5f, 1.15f, 0.012);
+    // Drive 0 and 0 dB: the stage's drive runs at unity gain from the start.
     reverb.process (wet.getWritePointer (0), wet.getWritePointer (1), 4096);
     expected.addFrom (0, 0, wet, 0, 0, 4096, 0.002f * 0.6f);
     expected.addFrom (1, 0, wet, 1, 0, 4096, 0.002f * 0.6f);

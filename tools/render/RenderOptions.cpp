@@ -1,0 +1,126 @@
+#include "RenderOptions.h"
+
+namespace qel::render
+{
+namespace
+{
+constexpr double minimumRate = 8000.0;
+constexpr double maximumRate = 768000.0;
+constexpr int maximumBlock = 65536;
+constexpr int maximumChannels = 64;
+constexpr double maximumSeconds = 24.0 * 3600.0;
+
+bool readNumber (const juce::String& text, double& value)
+{
+    const auto trimmed = text.trim();
+    if (trimmed.isEmpty() || ! trimmed.containsOnly ("0123456789.-+eE"))
+        return false;
+    value = trimmed.getDoubleValue();
+    return std::isfinite (value);
+}
+
+bool readWholeNumber (const juce::String& text, int& value)
+{
+    const auto trimmed = text.trim();
+    if (trimmed.isEmpty() || ! trimmed.containsOnly ("0123456789") || trimmed.length() > 9)
+        return false;
+    value = trimmed.getIntValue();
+    return true;
+}
+}
+
+juce::String usage()
+{
+    return "usage: sorvek-render [options]\n"
+           "  --plugin PATH       VST3 bundle to play (default: the one just built)\n"
+           "  --program N|NAME    factory program by number (from 0) or name\n"
+           "  --set ID=VALUE      parameter by identifier, value in its own units (repeatable)\n"
+           "  --midi FILE         Standard MIDI File to play (default: a built-in phrase)\n"
+           "  --each-program      play the phrase once with each factory program in turn\n"
+           "  --seconds N         render exactly N seconds (default: until the sound has died)\n"
+           "  --rate HZ           sample rate (default 48000)\n"
+           "  --block N           block size in samples (default 512)\n"
+           "  --channels N        output channels (default 2)\n"
+           "  --out FILE          WAV file to write (default render.wav)\n"
+           "  --float             32-bit float samples (default 24-bit PCM)\n"
+           "  --help              this text\n";
+}
+
+ParsedOptions parseArguments (const juce::StringArray& arguments, const juce::File& defaultPlugin,
+                              const juce::File& workingDirectory)
+{
+    ParsedOptions parsed;
+    auto& o = parsed.options;
+    o.plugin = defaultPlugin;
+    o.output = workingDirectory.getChildFile ("render.wav");
+
+    const auto fail = [&parsed] (const juce::String& message)
+    {
+        parsed.error = message;
+        return parsed;
+    };
+
+    for (int i = 0; i < arguments.size(); ++i)
+    {
+        const auto& option = arguments[i];
+        const auto takesValue = juce::StringArray { "--plugin", "--program", "--set", "--midi", "--seconds",
+                                                    "--rate", "--block", "--channels", "--out" }.contains (option);
+        if (takesValue && i + 1 >= arguments.size())
+            return fail (option + " needs a value");
+        const auto value = takesValue ? arguments[++i] : juce::String();
+
+        if (option == "--help" || option == "-h")
+            o.showHelp = true;
+        else if (option == "--plugin")
+            o.plugin = workingDirectory.getChildFile (value);
+        else if (option == "--program")
+        {
+            if (value.trim().isEmpty())
+                return fail ("--program needs a number or a name");
+            o.program = value.trim();
+        }
+        else if (option == "--set")
+        {
+            const auto id = value.upToFirstOccurrenceOf ("=", false, false).trim();
+            const auto setting = value.fromFirstOccurrenceOf ("=", false, false).trim();
+            if (! value.contains ("=") || id.isEmpty() || setting.isEmpty())
+                return fail ("--set takes ID=VALUE, not '" + value + "'");
+            o.settings.emplace_back (id, setting);
+        }
+        else if (option == "--midi")
+            o.midiFile = workingDirectory.getChildFile (value);
+        else if (option == "--each-program")
+            o.eachProgram = true;
+        else if (option == "--seconds")
+        {
+            double seconds = 0.0;
+            if (! readNumber (value, seconds) || seconds <= 0.0 || seconds > maximumSeconds)
+                return fail ("--seconds takes a length above 0 and at most 24 hours, not '" + value + "'");
+            o.seconds = seconds;
+        }
+        else if (option == "--rate")
+        {
+            if (! readNumber (value, o.sampleRate) || o.sampleRate < minimumRate || o.sampleRate > maximumRate)
+                return fail ("sample rate '" + value + "' is not one a plug-in can run at (8000 to 768000 Hz)");
+        }
+        else if (option == "--block")
+        {
+            if (! readWholeNumber (value, o.blockSize) || o.blockSize < 1 || o.blockSize > maximumBlock)
+                return fail ("block size '" + value + "' is not a whole number from 1 to 65536");
+        }
+        else if (option == "--channels")
+        {
+            if (! readWholeNumber (value, o.channels) || o.channels < 1 || o.channels > maximumChannels)
+                return fail ("channel count '" + value + "' is not a whole number from 1 to 64");
+        }
+        else if (option == "--out")
+            o.output = workingDirectory.getChildFile (value);
+        else if (option == "--float")
+            o.floatSamples = true;
+        else
+            return fail ("unknown option '" + option + "' (see --help)");
+    }
+
+    return parsed;
+}
+}
