@@ -24,6 +24,9 @@ SorvekProcessor::SorvekProcessor()
     for (int i = 0; i < SorvekSynthesiser::maxVoices; ++i)
         synth.addVoice (new SorvekVoice (&voiceParams));
     synth.setNoteStealingEnabled (true);
+
+    // Built here, off the audio thread, where a host's program change may first reach it.
+    Presets::getFactoryPresets();
 }
 
 const juce::String SorvekProcessor::getName() const

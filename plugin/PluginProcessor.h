@@ -40,7 +40,7 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     // Read-only view for tests and diagnostics.
-    const juce::Synthesiser& getSynthesiser() const noexcept { return synth; }
+    const SorvekSynthesiser& getSynthesiser() const noexcept { return synth; }
 
     juce::AudioProcessorValueTreeState apvts;
 

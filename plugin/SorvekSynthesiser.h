@@ -10,6 +10,9 @@ class SorvekSynthesiser final : public juce::Synthesiser
 public:
     static constexpr int maxVoices = 8;
 
+    // The lock the framework holds while rendering and while handling MIDI.
+    const juce::CriticalSection& getLock() const noexcept { return lock; }
+
 protected:
     juce::SynthesiserVoice* findVoiceToSteal (juce::SynthesiserSound* soundToPlay,
                                               int midiChannel, int midiNoteNumber) const override;

@@ -14,6 +14,7 @@ packages=(
   libasound2-dev libfontconfig1-dev libfreetype-dev libx11-dev libxcomposite-dev
   libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libjpeg-dev libpng-dev
   zlib1g-dev libgtest-dev libgmock-dev xvfb xauth
+  clang libclang-rt-14-dev llvm
 )
 
 # The archive's address is whatever this machine already uses for bookworm.

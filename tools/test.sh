@@ -3,7 +3,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-tools/configure.sh
+tools/setup-debian.sh > /dev/null
+validator=$(tools/setup-validator.sh | tail -n 1)
+QEL_SKIP_APT=1 tools/configure.sh -DQEL_VST3_VALIDATOR="$validator"
 cmake --build build
 
 # Editor and window tests need a display; give them a virtual one when there is none.

@@ -1,0 +1,78 @@
+#include "support/LockCounter.h"
+
+#include <dlfcn.h>
+#include <pthread.h>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+ #define QEL_SANITIZER_OWNS_LOCKS 1
+#elif defined(__has_feature)
+ #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+  #define QEL_SANITIZER_OWNS_LOCKS 1
+ #endif
+#endif
+
+#include <array>
+#include <algorithm>
+
+namespace
+{
+// Fixed storage: recording must neither allocate nor lock.
+thread_local int countingDepth = 0;
+thread_local std::array<const void*, 16> seen {};
+thread_local size_t numSeen = 0;
+
+[[maybe_unused]] void noteAcquisition (const void* mutex) noexcept
+{
+    if (countingDepth == 0 || numSeen == seen.size())
+        return;
+    if (std::find (seen.begin(), seen.begin() + (std::ptrdiff_t) numSeen, mutex) == seen.begin() + (std::ptrdiff_t) numSeen)
+        seen[numSeen++] = mutex;
+}
+}
+
+#ifndef QEL_SANITIZER_OWNS_LOCKS
+// The program's definitions take precedence; each forwards to the C library's own.
+extern "C"
+{
+int pthread_mutex_lock (pthread_mutex_t* mutex)
+{
+    using Lock = int (*) (pthread_mutex_t*);
+    static const auto real = reinterpret_cast<Lock> (dlsym (RTLD_NEXT, "pthread_mutex_lock"));
+    noteAcquisition (mutex);
+    return real (mutex);
+}
+
+int pthread_mutex_trylock (pthread_mutex_t* mutex)
+{
+    using Lock = int (*) (pthread_mutex_t*);
+    static const auto real = reinterpret_cast<Lock> (dlsym (RTLD_NEXT, "pthread_mutex_trylock"));
+    noteAcquisition (mutex);
+    return real (mutex);
+}
+}
+#endif
+
+ScopedLockCounter::ScopedLockCounter() : previousDepth (countingDepth)
+{
+    if (countingDepth++ == 0)
+        numSeen = 0;
+}
+
+ScopedLockCounter::~ScopedLockCounter()
+{
+    countingDepth = previousDepth;
+}
+
+ScopedLockCounter::Mutexes ScopedLockCounter::mutexes() const
+{
+    return { seen, numSeen };
+}
+
+bool ScopedLockCounter::isAvailable()
+{
+#ifdef QEL_SANITIZER_OWNS_LOCKS
+    return false;
+#else
+    return true;
+#endif
+}

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Builds Steinberg's VST3 validator once, from the SDK that Debian 13 packages
+# (the source package vst3sdk), into the same cache as JUCE. Needs the trixie
+# deb-src entry that tools/setup-debian.sh adds. Prints the validator's path.
+set -euo pipefail
+
+cache="${QEL_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/qel-sorvek}"
+sdk="$cache/vst3sdk"
+build="$cache/vst3sdk-build"
+validator="$build/bin/Release/validator"
+
+if [ ! -x "$validator" ]; then
+    if [ ! -f "$sdk/CMakeLists.txt" ]; then
+        work=$(mktemp -d "$cache/vst3sdk-src.XXXXXX")
+        # The packaging files may be missing from the archive; the original tarballs suffice.
+        (cd "$work" && apt-get source -q --download-only vst3sdk/trixie >&2) || true
+        main=$(find "$work" -maxdepth 1 -name 'vst3sdk_*.orig.tar.*' | head -n 1)
+        [ -n "$main" ] || { echo "setup-validator: could not download the vst3sdk sources" >&2; exit 1; }
+
+        rm -rf "$sdk"
+        mkdir -p "$sdk"
+        tar xf "$main" --strip-components=1 -C "$sdk"
+        for part in base cmake pluginterfaces public-sdk vstgui4; do
+            tarball=$(find "$work" -maxdepth 1 -name "vst3sdk_*.orig-$part.tar.*" | head -n 1)
+            [ -n "$tarball" ] || { echo "setup-validator: the vst3sdk $part tarball is missing" >&2; exit 1; }
+            dir="$sdk/$part"
+            [ "$part" = public-sdk ] && dir="$sdk/public.sdk"
+            rm -rf "$dir"
+            mkdir -p "$dir"
+            tar xf "$tarball" --strip-components=1 -C "$dir"
+        done
+        rm -rf "$work"
+    fi
+
+    cmake -S "$sdk" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DSMTG_ENABLE_VSTGUI_SUPPORT=OFF -DSMTG_ENABLE_VST3_PLUGIN_EXAMPLES=OFF \
+        -DSMTG_ENABLE_VST3_HOSTING_EXAMPLES=OFF -DSMTG_ADD_VST3_UTILITIES=OFF \
+        -DSMTG_RUN_VST_VALIDATOR=OFF -DSMTG_CREATE_PLUGIN_LINK=OFF >&2
+    cmake --build "$build" --target validator >&2
+fi
+
+printf '%s\n' "$validator"
