@@ -275,3 +275,56 @@ TEST (State, ClaimedCountsAndNestingBeyondTheBlobAreCutShort)
         ++depth;
     EXPECT_LE (depth, 32);
 }
+
+TEST (State, TextThatIsNotUTF8EndsTheDataSoSavesReadBack)
+{
+    const auto blob = [] (const char* valueBytes, size_t valueSize)
+    {
+        juce::MemoryBlock block;
+        juce::MemoryOutputStream out (block, false);
+        out.writeString ("PARAMETERS");
+        out.writeCompressedInt (1);
+        out.writeString ("note");
+        out.writeCompressedInt ((int) valueSize + 1);
+        out.writeByte (5); // a text value
+        out.write (valueBytes, valueSize);
+        out.writeCompressedInt (1);
+        out.writeString ("PARAM");
+        out.writeCompressedInt (2);
+        out.writeString ("id");
+        juce::var ("decay").writeToStream (out);
+        out.writeString ("value");
+        juce::var (0.25).writeToStream (out);
+        out.writeCompressedInt (0);
+        out.flush();
+        return block;
+    };
+
+    const char valid[] = "caf\xc3\xa9";
+    const char overlong[] = "ma\xeb\xeb\xf0";
+    const char strayContinuation[] = "\x80oops";
+
+    const auto good = StateReader::read (blob (valid, sizeof (valid)).getData(), blob (valid, sizeof (valid)).getSize());
+    EXPECT_EQ (good["note"].toString(), juce::String (juce::CharPointer_UTF8 (valid)));
+    EXPECT_EQ (good.getNumChildren(), 1);
+
+    for (const auto* bad : { overlong, strayContinuation })
+    {
+        const auto data = blob (bad, std::strlen (bad) + 1);
+        const auto tree = StateReader::read (data.getData(), data.getSize());
+        EXPECT_TRUE (tree.isValid());
+        EXPECT_FALSE (tree.hasProperty ("note"));
+        EXPECT_EQ (tree.getNumChildren(), 0);
+
+        // Whatever is restored saves to a blob the framework reads and writes back unchanged.
+        ProcessorRig rig;
+        load (rig.processor, data);
+        const auto savedState = saved (rig.processor);
+        juce::MemoryBlock again;
+        {
+            juce::MemoryOutputStream out (again, false);
+            juce::ValueTree::readFromData (savedState.getData(), savedState.getSize()).writeToStream (out);
+        }
+        EXPECT_EQ (again, savedState);
+    }
+}

@@ -13,7 +13,7 @@ packages=(
   build-essential cmake ninja-build pkg-config dpkg-dev git
   libasound2-dev libfontconfig1-dev libfreetype-dev libx11-dev libxcomposite-dev
   libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libjpeg-dev libpng-dev
-  zlib1g-dev libgtest-dev libgmock-dev xvfb xauth
+  zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
   clang libclang-rt-14-dev llvm
 )
 

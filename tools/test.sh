@@ -10,6 +10,10 @@ cmake --build build
 
 # Editor and window tests need a display; give them a virtual one when there is none.
 if [ -z "${DISPLAY:-}" ]; then
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build --output-on-failure
+    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build --output-on-failure
+else
+    ctest --test-dir build --output-on-failure
 fi
-exec ctest --test-dir build --output-on-failure
+
+# A short, bounded fuzzing run of the saved-state and MIDI-file readers.
+QEL_SKIP_APT=1 tools/fuzz.sh 30

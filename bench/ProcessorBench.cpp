@@ -1,0 +1,94 @@
+// processBlock cost at 48 kHz: real-time factor (seconds of audio per CPU
+// second) and nanoseconds per sounding mode and sample.
+#include "plugin/PluginProcessor.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+constexpr double rate = 48000.0;
+
+struct Scene
+{
+    int blockSize;
+    int voices;        // notes held sounding
+    int material;
+    float space, drive;
+};
+
+void setPlain (SorvekProcessor& processor, const char* id, float value)
+{
+    auto* parameter = processor.apvts.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+void processScene (benchmark::State& state, const Scene& scene)
+{
+    SorvekProcessor processor;
+    setPlain (processor, "material", (float) scene.material);
+    setPlain (processor, "decay", 1.0f);
+    setPlain (processor, "inharm", 0.0f);
+    setPlain (processor, "space", scene.space);
+    setPlain (processor, "drive", scene.drive);
+    processor.setPlayConfigDetails (0, 2, rate, scene.blockSize);
+    processor.prepareToPlay (rate, scene.blockSize);
+
+    juce::AudioBuffer<float> buffer (2, scene.blockSize);
+    const auto notesFor = [&scene]
+    {
+        juce::MidiBuffer midi;
+        for (int v = 0; v < scene.voices; ++v)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 36 + v, 1.0f), 0);
+        return midi;
+    };
+
+    // Low notes of the Glass row keep all eight modes of every voice below the
+    // enable limit; silencing and restriking every second keeps exactly the
+    // chosen voices sounding, all modes loud.
+    const auto restrikeEvery = (juce::int64) (rate / scene.blockSize);
+    const auto& synth = processor.getSynthesiser();
+    juce::int64 blocks = 0;
+    for (auto _ : state)
+    {
+        juce::MidiBuffer midi;
+        if (blocks++ % restrikeEvery == 0)
+        {
+            for (int v = 0; v < synth.getNumVoices(); ++v)
+                synth.getVoice (v)->stopNote (0.0f, false);
+            midi = notesFor();
+        }
+        processor.processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    const double samples = (double) blocks * scene.blockSize;
+    state.counters["rt_factor"] = benchmark::Counter (samples / rate, benchmark::Counter::kIsRate);
+    if (scene.voices > 0)
+        state.counters["ns_per_mode_sample"] = benchmark::Counter (samples * scene.voices * 8 * 1.0e-9,
+                                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void idleWithSpaceOpen (benchmark::State& s)          { processScene (s, { 512, 0, 0, 0.35f, 0.1f }); }
+void oneVoice (benchmark::State& s)                   { processScene (s, { 512, 1, 2, 0.0f, 0.0f }); }
+void eightVoicesAllModes (benchmark::State& s)        { processScene (s, { 512, 8, 2, 0.0f, 0.0f }); }
+void eightVoicesSpaceAndDrive (benchmark::State& s)   { processScene (s, { 512, 8, 2, 0.5f, 0.5f }); }
+void eightVoicesLongBlocks (benchmark::State& s)      { processScene (s, { 4096, 8, 2, 0.5f, 0.5f }); }
+}
+
+BENCHMARK (idleWithSpaceOpen)->Unit (benchmark::kMicrosecond);
+BENCHMARK (oneVoice)->Unit (benchmark::kMicrosecond);
+BENCHMARK (eightVoicesAllModes)->Unit (benchmark::kMicrosecond);
+BENCHMARK (eightVoicesSpaceAndDrive)->Unit (benchmark::kMicrosecond);
+BENCHMARK (eightVoicesLongBlocks)->Unit (benchmark::kMicrosecond);
+
+int main (int argc, char** argv)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    const juce::ScopedNoDenormals noDenormals;
+    benchmark::Initialize (&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

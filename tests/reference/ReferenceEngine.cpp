@@ -1,0 +1,275 @@
+#include "reference/ReferenceEngine.h"
+
+#include <cmath>
+
+namespace reference
+{
+namespace
+{
+const double modeRatios[4][8] = {
+    { 0.56, 0.92, 1.19, 1.71, 2.0, 2.74, 3.0, 3.76 },
+    { 1.0, 2.76, 5.4, 8.93, 13.34, 18.64, 24.8, 31.9 },
+    { 1.0, 2.32, 4.25, 6.63, 9.38, 12.5, 16.0, 19.9 },
+    { 1.0, 1.59, 2.14, 2.3, 2.65, 2.92, 3.16, 3.5 },
+};
+
+double libraryValue (double x)
+{
+    const volatile double copy = x;
+    return copy;
+}
+}
+
+void Voice::startNote (int n, float v, juce::SynthesiserSound*, int)
+{
+    const float M = params->material->load(), D = params->decay->load(), B = params->bright->load();
+    const float S = params->strike->load(), H = params->inharm->load();
+    const int m = (int) M;
+    const int row = std::clamp (m, 0, 3);
+    const double sr = getSampleRate();
+    const double p = (double) (0.06f * H + 1.0f);
+    const double f0 = std::pow (2.0, (n - 69) / 12.0) * 440.0;
+    const double T = (double) (D * D * 12.0f + 0.3f);
+    const double b = (double) B + 0.5;
+    const float L = 0.65f * v + 0.35f;
+
+    for (size_t k = 0; k < 8; ++k)
+    {
+        double r = std::pow (modeRatios[row][k], p);
+        if (m <= 0)
+            r = r / 0.56;
+        const double F = r * f0;
+        modeIncrement[k] = F / sr;
+        modeEnabled[k] = F < 0.45 * sr;
+        const double Tk = T / (1.0 + 0.8 * (double) k);
+        modeDecayFactor[k] = (float) std::exp (-6.9077553 / (Tk * sr));
+        modeGain[k] = (float) std::pow (b, 0.7 * (double) k) / (1.0f + 0.7f * (float) k);
+        modeLevel[k] = L;
+        modePhase[k] = 0.0;
+    }
+    strikeLevel = v * S;
+    noiseState = (std::uint32_t) n ^ 0x1234567u;
+}
+
+void Voice::stopNote (float, bool allowTailOff)
+{
+    if (allowTailOff)
+        return;
+    modeLevel.fill (0.0f);
+    clearCurrentNote();
+}
+
+void Voice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples)
+{
+    float sum = 0.0f;
+    for (size_t k = 0; k < 8; ++k)
+        if (modeEnabled[k])
+            sum = sum + modeLevel[k];
+    if (sum < 0.00001f && strikeLevel < 0.00001f)
+    {
+        clearCurrentNote();
+        return;
+    }
+
+    const auto strikeDecay = (float) std::exp (-1.0 / (getSampleRate() * 0.004));
+    for (int i = startSample; i < startSample + numSamples; ++i)
+    {
+        float out = 0.0f;
+        for (size_t k = 0; k < 8; ++k)
+        {
+            if (! modeEnabled[k] || ! (modeLevel[k] >= 0.000001f))
+                continue;
+            double ph = modeIncrement[k] + modePhase[k];
+            if (ph >= 1.0)
+                ph = ph - 1.0;
+            modePhase[k] = ph;
+            const auto s = (float) std::sin (ph * 6.28318530718);
+            out = out + (s * modeGain[k]) * modeLevel[k];
+            modeLevel[k] = modeLevel[k] * modeDecayFactor[k];
+        }
+        if (strikeLevel > 0.000001f)
+        {
+            noiseState = noiseState * 1664525u + 1013904223u;
+            const float w = (float) (noiseState >> 8) * 1.1920929e-7f - 1.0f;
+            out = out + (w * strikeLevel) * 0.5f;
+            strikeLevel = strikeLevel * strikeDecay;
+        }
+        out = out * 0.5f;
+        output.addSample (0, i, out);
+        if (output.getNumChannels() > 1)
+            output.addSample (1, i, out);
+    }
+}
+
+void Reverb::prepare (double rate)
+{
+    sampleRate = rate;
+    const double ms[] = { 23, 29, 31, 37, 41, 43, 47, 53 };
+    const double seconds[] = { 0.023, 0.029, 0.031, 0.037, 0.041, 0.043, 0.047, 0.053 };
+    for (size_t j = 0; j < 8; ++j)
+    {
+        lineMs[j] = ms[j];
+        lines[j].assign ((size_t) ((int) (2.0 * (rate * seconds[j])) + 4), 0.0f);
+    }
+    const double allpass[] = { 0.008, 0.011, 0.013, 0.017 };
+    for (size_t k = 0; k < 4; ++k)
+    {
+        diffuserLength[k] = (int) (rate * allpass[k]);
+        diffusers[k].assign ((size_t) (diffuserLength[k] + 4), 0.0f);
+    }
+    predelay.assign ((size_t) ((int) (rate * 0.2) + 4), 0.0f);
+    setParameters (2.5f, 1.0f, 0.02);
+    lineWrite.fill (0);
+    dampState.fill (0.0f);
+    diffuserWrite.fill (0);
+    predelayWrite = 0;
+}
+
+void Reverb::setParameters (float rt60, float sizeFactor, double predelaySeconds)
+{
+    for (size_t j = 0; j < 8; ++j)
+    {
+        const int length = (int) (lineMs[j] * 0.001 * sampleRate * (double) sizeFactor);
+        lineLength[j] = std::max (1, std::min (length, (int) lines[j].size() - 1));
+        lineGain[j] = (float) std::pow (10.0, (lineLength[j] * -3.0) / ((double) rt60 * sampleRate));
+    }
+    damping = 0.41f;
+    predelayLength = std::min ((int) predelay.size() - 1, (int) (sampleRate * predelaySeconds));
+}
+
+void Reverb::process (float* left, float* right, int numSamples)
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float s = (left[i] + right[i]) * 0.5f;
+        const int P = (int) predelay.size();
+        predelay[(size_t) predelayWrite] = s;
+        float x = predelay[(size_t) ((predelayWrite + P - predelayLength) % P)];
+        predelayWrite = (predelayWrite + 1) % P;
+
+        for (size_t k = 0; k < 4; ++k)
+        {
+            const int S = (int) diffusers[k].size();
+            const float v = diffusers[k][(size_t) ((diffuserWrite[k] - diffuserLength[k] + S) % S)];
+            const float y = x * (-0.6f) + v;
+            diffusers[k][(size_t) diffuserWrite[k]] = y * 0.6f + x;
+            diffuserWrite[k] = (diffuserWrite[k] + 1) % S;
+            x = y;
+        }
+
+        std::array<float, 8> h {};
+        for (size_t j = 0; j < 8; ++j)
+        {
+            const int Z = (int) lines[j].size();
+            const float v = lines[j][(size_t) ((lineWrite[j] - lineLength[j] + Z) % Z)];
+            dampState[j] = (v - dampState[j]) * damping + dampState[j];
+            h[j] = lineGain[j] * dampState[j];
+        }
+        for (size_t d = 1; d < 8; d *= 2)
+            for (size_t a = 0; a < 8; a += 2 * d)
+                for (size_t p = a; p < a + d; ++p)
+                {
+                    const float u = h[p], w = h[p + d];
+                    h[p] = u + w;
+                    h[p + d] = u - w;
+                }
+        for (auto& value : h)
+            value = value * 0.35355338f;
+        for (size_t j = 0; j < 8; ++j)
+        {
+            const int Z = (int) lines[j].size();
+            lines[j][(size_t) lineWrite[j]] = (j % 2 == 0) ? x + h[j] : h[j] - x;
+            lineWrite[j] = (lineWrite[j] + 1) % Z;
+        }
+        left[i] = (((h[2] + h[0]) + h[4]) + h[6]) * 0.5f;
+        right[i] = (((h[3] + h[1]) + h[5]) + h[7]) * 0.5f;
+    }
+}
+
+Instrument::Instrument()
+{
+    synth.addSound (new SorvekSound());
+    for (int i = 0; i < 8; ++i)
+        synth.addVoice (new Voice (&voiceParams));
+    synth.setNoteStealingEnabled (true);
+}
+
+void Instrument::prepare (double rate)
+{
+    synth.setCurrentPlaybackSampleRate (rate);
+    for (int i = 0; i < synth.getNumVoices(); ++i)
+        synth.getVoice (i)->setCurrentPlaybackSampleRate (rate);
+
+    const int ramp = (int) std::floor (rate * 0.02);
+    driveGain.setCurrentAndTargetValue (((drive * 100.0f) / 100.0f) * 23.0f + 1.0f);
+    driveGain.reset (ramp);
+    volumeGain.setCurrentAndTargetValue (juce::Decibels::decibelsToGain (volume));
+    volumeGain.reset (ramp);
+    const double bias = (double) 0.3f;
+    lastArgument.fill (bias);
+    lastAntiderivative.fill (std::log (std::cosh (libraryValue (bias))));
+    reverb.prepare (rate);
+    wetBuffer.setSize (2, 4096);
+}
+
+void Instrument::setParameter (const char* id, float value)
+{
+    const juce::String name (id);
+    if (name == "material") material = value;
+    else if (name == "decay") decay = value;
+    else if (name == "bright") bright = value;
+    else if (name == "strike") strike = value;
+    else if (name == "inharm") inharm = value;
+    else if (name == "space") space = value;
+    else if (name == "drive") drive = value;
+    else if (name == "volume") volume = value;
+}
+
+void Instrument::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    const int channels = buffer.getNumChannels();
+    const int n = buffer.getNumSamples();
+    buffer.clear();
+    synth.renderNextBlock (buffer, midi, 0, n);
+
+    if (space > 0.001f && channels >= 2)
+    {
+        if (wetBuffer.getNumSamples() < n)
+            wetBuffer.setSize (2, n, false, false, true);
+        wetBuffer.copyFrom (0, 0, buffer, 0, 0, n);
+        wetBuffer.copyFrom (1, 0, buffer, 1, 0, n);
+        reverb.setParameters (std::max (4.5f * space + 1.5f, 0.1f), 1.15f, 0.012);
+        reverb.process (wetBuffer.getWritePointer (0), wetBuffer.getWritePointer (1), n);
+        buffer.addFrom (0, 0, wetBuffer, 0, 0, n, space * 0.6f);
+        buffer.addFrom (1, 0, wetBuffer, 1, 0, n, space * 0.6f);
+    }
+
+    driveGain.setTargetValue (((drive * 100.0f) / 100.0f) * 23.0f + 1.0f);
+    const double bias = (double) 0.3f;
+    const double tanhBias = std::tanh (libraryValue (bias));
+    for (int i = 0; i < n; ++i)
+    {
+        const float g = driveGain.getNextValue();
+        for (int c = 0; c < channels; ++c)
+        {
+            const size_t m = c == 0 ? 0 : 1;
+            const double p = lastArgument[m];
+            const double u = (double) buffer.getSample (c, i) * (double) g + bias;
+            const double F = std::log (std::cosh (u));
+            const double y = std::abs (u - p) < 1.0e-6 ? std::tanh (0.5 * (p + u)) : (F - lastAntiderivative[m]) / (u - p);
+            buffer.setSample (c, i, (float) (1.0 / std::tanh ((double) g)) * (float) (y - tanhBias));
+            lastArgument[m] = u;
+            lastAntiderivative[m] = F;
+        }
+    }
+
+    volumeGain.setTargetValue (juce::Decibels::decibelsToGain (volume));
+    for (int i = 0; i < n; ++i)
+    {
+        const float g = volumeGain.getNextValue();
+        for (int c = 0; c < channels; ++c)
+            buffer.setSample (c, i, buffer.getSample (c, i) * g);
+    }
+}
+}
