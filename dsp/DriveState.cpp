@@ -1,5 +1,7 @@
 #include "dsp/DriveState.h"
 
+#include <juce_core/juce_core.h>
+
 #include <cmath>
 
 namespace qel
@@ -21,30 +23,51 @@ double opaque (double value) noexcept
 
 void DriveState::reset() noexcept
 {
+    tanhOfBias = std::tanh (opaque (bias));
     lastArgument.fill (bias);
     lastAntiderivative.fill (std::log (std::cosh (opaque (bias))));
+    tanhArgument.fill (bias);
+    tanhOfArgument.fill (tanhOfBias);
+    normalisedGain = 0.0f; // no gain yet: the first position computes its normaliser
 }
 
 void DriveState::process (float* const* channels, int numChannels, const float* gains, int numSamples) noexcept
 {
-    const double tanhBias = std::tanh (opaque (bias));
-
     for (int i = 0; i < numSamples; ++i)
     {
         const float g = gains[i];
-        const auto normaliser = static_cast<float> (1.0 / std::tanh (static_cast<double> (g)));
+        if (! juce::exactlyEqual (g, normalisedGain))
+        {
+            normalisedGain = g;
+            normaliser = static_cast<float> (1.0 / std::tanh (static_cast<double> (g)));
+        }
 
         for (int c = 0; c < numChannels; ++c)
         {
             const size_t m = c == 0 ? 0 : 1;
             const double p = lastArgument[m];
             const double u = static_cast<double> (channels[c][i]) * static_cast<double> (g) + bias;
-            const double antiderivative = std::log (std::cosh (u));
 
-            const double y = std::abs (u - p) < 1.0e-6 ? std::tanh (0.5 * (p + u))
-                                                       : (antiderivative - lastAntiderivative[m]) / (u - p);
+            double antiderivative, y;
+            if (juce::exactlyEqual (u, p))
+            {
+                // ln (cosh (u)) is the last one; the mean of tanh over [u, u] is tanh (u).
+                antiderivative = lastAntiderivative[m];
+                if (! juce::exactlyEqual (u, tanhArgument[m]))
+                {
+                    tanhArgument[m] = u;
+                    tanhOfArgument[m] = std::tanh (u);
+                }
+                y = tanhOfArgument[m];
+            }
+            else
+            {
+                antiderivative = std::log (std::cosh (u));
+                y = std::abs (u - p) < 1.0e-6 ? std::tanh (0.5 * (p + u))
+                                              : (antiderivative - lastAntiderivative[m]) / (u - p);
+            }
 
-            channels[c][i] = normaliser * static_cast<float> (y - tanhBias);
+            channels[c][i] = normaliser * static_cast<float> (y - tanhOfBias);
             lastArgument[m] = u;
             lastAntiderivative[m] = antiderivative;
         }

@@ -16,6 +16,15 @@ struct DriveState
     std::array<double, maxChannels> lastArgument {};
     std::array<double, maxChannels> lastAntiderivative {};
 
+    // Values the library functions returned before, reused when their argument
+    // repeats exactly (a held input, silence, a gain at rest): the same result,
+    // without the cost.
+    std::array<double, maxChannels> tanhArgument {};
+    std::array<double, maxChannels> tanhOfArgument {};
+    double tanhOfBias = 0.0;
+    float normalisedGain = 0.0f;
+    float normaliser = 0.0f;
+
     DriveState() noexcept { reset(); }
 
     // The state a steady silent input leaves behind: silence then gives exact zeros.

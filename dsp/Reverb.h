@@ -47,5 +47,11 @@ private:
     int predelayWrite = 0;
     int predelayLength = 0;
     float damping = 0.41f;
+
+    // Samples since anything but zero was written to any memory. Once that spans
+    // the longest memory, every memory holds only zeros, and a silent input block
+    // can pass without touching the reverb: its state reads the same either way.
+    int zeroWrites = 0;
+    int longestMemory = 0;
 };
 }

@@ -1,7 +1,10 @@
 #include "plugin/SorvekVoice.h"
 
+#include "dsp/FastSine.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -108,38 +111,114 @@ void SorvekVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSa
     if (numSamples < 1)
         return;
 
-    const bool stereo = output.getNumChannels() > 1;
+    float* left = output.getWritePointer (0, startSample);
+    float* right = output.getNumChannels() > 1 ? output.getWritePointer (1, startSample) : nullptr;
 
-    for (int i = startSample; i < startSample + numSamples; ++i)
+    for (int done = 0; done < numSamples; done += chunkSize)
     {
-        float out = 0.0f;
+        const int length = std::min (chunkSize, numSamples - done);
+        renderChunk (left + done, right != nullptr ? right + done : nullptr, length, strikeDecayFactor);
+    }
+}
 
-        for (size_t k = 0; k < (size_t) numModes; ++k)
-        {
-            if (! modeEnabled[k] || modeLevel[k] < inaudibleLevel)
-                continue;
+namespace
+{
+using Floats = float __attribute__ ((vector_size (8 * sizeof (float))));
+using Ints = std::int32_t __attribute__ ((vector_size (8 * sizeof (std::int32_t))));
+using Doubles = double __attribute__ ((vector_size (4 * sizeof (double))));
+using Masks = std::int64_t __attribute__ ((vector_size (4 * sizeof (std::int64_t))));
 
-            double phase = modeIncrement[k] + modePhase[k];
-            if (phase >= 1.0)
-                phase = phase - 1.0;
-            modePhase[k] = phase;
+}
 
-            const auto s = static_cast<float> (std::sin (phase * twoPi));
-            out = out + (s * modeGain[k]) * modeLevel[k];
-            modeLevel[k] = modeLevel[k] * modeDecayFactor[k];
-        }
+// Sample by sample this is: for every enabled mode still at 0.000001 or more,
+// advance the phase, take the sine and add (sine * gain) * level, then decay the
+// level; then the strike noise; then halve. It runs in three passes over the
+// chunk so that the eight modes advance side by side in vector registers and the
+// sines are taken in bulk; every float operation is the same, in the same order,
+// as the plain loop. Compiled for AVX2 and for the baseline; the loader picks.
+__attribute__ ((target_clones ("avx2", "default")))
+void SorvekVoice::renderChunk (float* left, float* right, int numSamples, float strikeDecayFactor) noexcept
+{
+    static_assert (numModes == 8, "one vector of eight modes");
+    alignas (64) double argument[chunkSize][numModes];
+    alignas (64) float level[chunkSize][numModes];
+    alignas (64) float sine[chunkSize][numModes];
 
+    // Pass 1: phases and levels, all modes at once. A mode below the threshold
+    // stops for good: its phase and level freeze, and it reads as level 0.
+    Ints enabled {};
+    for (int k = 0; k < numModes; ++k)
+        enabled[k] = modeEnabled[(size_t) k] ? -1 : 0;
+
+    Floats levels, decay;
+    Doubles phaseLow, phaseHigh, incrementLow, incrementHigh;
+    std::memcpy (&levels, modeLevel.data(), sizeof (levels));
+    std::memcpy (&decay, modeDecayFactor.data(), sizeof (decay));
+    std::memcpy (&phaseLow, modePhase.data(), sizeof (phaseLow));
+    std::memcpy (&phaseHigh, modePhase.data() + 4, sizeof (phaseHigh));
+    std::memcpy (&incrementLow, modeIncrement.data(), sizeof (incrementLow));
+    std::memcpy (&incrementHigh, modeIncrement.data() + 4, sizeof (incrementHigh));
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const Ints active = enabled & (levels >= inaudibleLevel);
+        const Masks activeLow = __builtin_convertvector (__builtin_shufflevector (active, active, 0, 1, 2, 3), Masks);
+        const Masks activeHigh = __builtin_convertvector (__builtin_shufflevector (active, active, 4, 5, 6, 7), Masks);
+
+        Doubles nextLow = incrementLow + phaseLow;
+        Doubles nextHigh = incrementHigh + phaseHigh;
+        nextLow = nextLow >= 1.0 ? nextLow - 1.0 : nextLow;
+        nextHigh = nextHigh >= 1.0 ? nextHigh - 1.0 : nextHigh;
+        phaseLow = activeLow ? nextLow : phaseLow;
+        phaseHigh = activeHigh ? nextHigh : phaseHigh;
+
+        const Doubles argumentLow = activeLow ? nextLow * twoPi : Doubles {} + 1.0;
+        const Doubles argumentHigh = activeHigh ? nextHigh * twoPi : Doubles {} + 1.0;
+        const Floats levelUsed = active ? levels : Floats {};
+        std::memcpy (argument[i], &argumentLow, sizeof (argumentLow));
+        std::memcpy (argument[i] + 4, &argumentHigh, sizeof (argumentHigh));
+        std::memcpy (level[i], &levelUsed, sizeof (levelUsed));
+        levels = active ? levels * decay : levels;
+    }
+
+    std::memcpy (modeLevel.data(), &levels, sizeof (levels));
+    std::memcpy (modePhase.data(), &phaseLow, sizeof (phaseLow));
+    std::memcpy (modePhase.data() + 4, &phaseHigh, sizeof (phaseHigh));
+
+    // Pass 2: every sine of the chunk.
+    qel::sineToFloat (argument[0], sine[0], numSamples * numModes);
+
+    // Pass 3: the sum in mode order. A silent mode adds (sine * gain) * 0, a
+    // signed zero, which leaves the running sum unchanged, as skipping it would.
+    alignas (64) float out[chunkSize];
+    Floats gains;
+    std::memcpy (&gains, modeGain.data(), sizeof (gains));
+    for (int i = 0; i < numSamples; ++i)
+    {
+        Floats sines, levelsUsed;
+        std::memcpy (&sines, sine[i], sizeof (sines));
+        std::memcpy (&levelsUsed, level[i], sizeof (levelsUsed));
+        const Floats terms = (sines * gains) * levelsUsed;
+        float sum = 0.0f;
+        for (int k = 0; k < numModes; ++k)
+            sum = sum + terms[k];
+        out[i] = sum;
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        float sample = out[i];
         if (strikeLevel > inaudibleLevel)
         {
             noiseState = noiseState * 1664525u + 1013904223u;
             const float white = static_cast<float> (noiseState >> 8) * 1.1920929e-7f - 1.0f;
-            out = out + (white * strikeLevel) * 0.5f;
+            sample = sample + (white * strikeLevel) * 0.5f;
             strikeLevel = strikeLevel * strikeDecayFactor;
         }
 
-        out = out * 0.5f;
-        output.addSample (0, i, out);
-        if (stereo)
-            output.addSample (1, i, out);
+        sample = sample * 0.5f;
+        left[i] += sample;
+        if (right != nullptr)
+            right[i] += sample;
     }
 }

@@ -28,6 +28,7 @@ class SorvekVoice final : public juce::SynthesiserVoice
 {
 public:
     static constexpr int numModes = 8;
+    static constexpr int chunkSize = 64;
 
     explicit SorvekVoice (const VoiceParams* parameterSource);
     ~SorvekVoice() override = default;
@@ -43,6 +44,7 @@ public:
 
 private:
     bool hasFallenSilent() const noexcept;
+    void renderChunk (float* left, float* right, int numSamples, float strikeDecayFactor) noexcept;
 
     const VoiceParams* params;
     std::array<double, numModes> modePhase {};
