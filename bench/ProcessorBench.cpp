@@ -4,6 +4,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
 namespace
 {
 constexpr double rate = 48000.0;
@@ -75,11 +79,51 @@ void eightVoicesSpaceAndDrive (benchmark::State& s)   { processScene (s, { 512, 
 void eightVoicesLongBlocks (benchmark::State& s)      { processScene (s, { 4096, 8, 2, 0.5f, 0.5f }); }
 }
 
+// A loud chord, then a minute of its tail dying into silence: the cost of each
+// second of tail must not grow as the levels approach the denormal range.
+void tailOverOneMinute (benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        SorvekProcessor processor;
+        setPlain (processor, "decay", 1.0f);
+        setPlain (processor, "space", 1.0f);
+        setPlain (processor, "drive", 0.5f);
+        processor.setPlayConfigDetails (0, 2, rate, 512);
+        processor.prepareToPlay (rate, 512);
+
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer chord;
+        for (int v = 0; v < 8; ++v)
+            chord.addEvent (juce::MidiMessage::noteOn (1, 36 + 5 * v, 1.0f), 0);
+
+        const int blocksPerSecond = (int) (rate / 512);
+        std::vector<double> secondCost;
+        for (int second = 0; second < 60; ++second)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            for (int b = 0; b < blocksPerSecond; ++b)
+            {
+                auto midi = second == 0 && b == 0 ? chord : juce::MidiBuffer();
+                processor.processBlock (buffer, midi);
+            }
+            secondCost.push_back (std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - start).count());
+        }
+
+        // After the first half minute the voices have ended; what is left is the reverb's tail.
+        const auto worstTail = *std::max_element (secondCost.begin() + 31, secondCost.end());
+        state.counters["second_31_us"] = secondCost[31];
+        state.counters["worst_later_second_us"] = worstTail;
+        state.counters["last_second_us"] = secondCost.back();
+    }
+}
+
 BENCHMARK (idleWithSpaceOpen)->Unit (benchmark::kMicrosecond);
 BENCHMARK (oneVoice)->Unit (benchmark::kMicrosecond);
 BENCHMARK (eightVoicesAllModes)->Unit (benchmark::kMicrosecond);
 BENCHMARK (eightVoicesSpaceAndDrive)->Unit (benchmark::kMicrosecond);
 BENCHMARK (eightVoicesLongBlocks)->Unit (benchmark::kMicrosecond);
+BENCHMARK (tailOverOneMinute)->Unit (benchmark::kMillisecond)->Iterations (1);
 
 int main (int argc, char** argv)
 {
