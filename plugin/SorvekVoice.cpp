@@ -135,7 +135,7 @@ using Masks = std::int64_t __attribute__ ((vector_size (4 * sizeof (std::int64_t
 // level; then the strike noise; then halve. It runs in three passes over the
 // chunk so that the eight modes advance side by side in vector registers and the
 // sines are taken in bulk; every float operation is the same, in the same order,
-// as the plain loop. Compiled for AVX2 and for the baseline; the loader picks.
+// as the plain loop.
 __attribute__ ((target_clones ("avx2", "default")))
 void SorvekVoice::renderChunk (float* left, float* right, int numSamples, float strikeDecayFactor) noexcept
 {

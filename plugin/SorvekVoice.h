@@ -44,6 +44,8 @@ public:
 
 private:
     bool hasFallenSilent() const noexcept;
+    // Compiled for AVX2 and for the baseline; the loader picks what the processor runs.
+    __attribute__ ((target_clones ("avx2", "default")))
     void renderChunk (float* left, float* right, int numSamples, float strikeDecayFactor) noexcept;
 
     const VoiceParams* params;

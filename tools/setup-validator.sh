@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # Builds Steinberg's VST3 validator once, from the SDK that Debian 13 packages
-# (the source package vst3sdk), into the same cache as JUCE. Needs the trixie
-# deb-src entry that tools/setup-debian.sh adds. Prints the validator's path.
+# (the source package vst3sdk), into the same cache as JUCE, and the SDK's
+# example delay effect, which the tests load as a bundle holding no instrument.
+# Needs the trixie deb-src entry that tools/setup-debian.sh adds. Prints the
+# validator's path, then the effect bundle's.
 set -euo pipefail
 
 cache="${QEL_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/qel-sorvek}"
 sdk="$cache/vst3sdk"
 build="$cache/vst3sdk-build"
 validator="$build/bin/Release/validator"
+examples="$cache/vst3sdk-examples"
+effect="$examples/VST3/Release/adelay.vst3"
 
 if [ ! -x "$validator" ]; then
     if [ ! -f "$sdk/CMakeLists.txt" ]; then
@@ -39,4 +43,12 @@ if [ ! -x "$validator" ]; then
     cmake --build "$build" --target validator >&2
 fi
 
-printf '%s\n' "$validator"
+if [ ! -f "$effect/Contents/x86_64-linux/adelay.so" ]; then
+    cmake -S "$sdk" -B "$examples" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DSMTG_ENABLE_VSTGUI_SUPPORT=OFF -DSMTG_ENABLE_VST3_PLUGIN_EXAMPLES=ON \
+        -DSMTG_ENABLE_VST3_HOSTING_EXAMPLES=OFF -DSMTG_ADD_VST3_UTILITIES=OFF \
+        -DSMTG_RUN_VST_VALIDATOR=OFF -DSMTG_CREATE_PLUGIN_LINK=OFF -DSMTG_CREATE_MODULE_INFO=OFF >&2
+    cmake --build "$examples" --target adelay >&2
+fi
+
+printf '%s\n%s\n' "$validator" "$effect"

@@ -4,8 +4,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 tools/setup-debian.sh > /dev/null
-validator=$(tools/setup-validator.sh | tail -n 1)
-QEL_SKIP_APT=1 tools/configure.sh -DQEL_VST3_VALIDATOR="$validator"
+sdk_tools=$(tools/setup-validator.sh | tail -n 2)
+validator=$(sed -n 1p <<< "$sdk_tools")
+effect=$(sed -n 2p <<< "$sdk_tools")
+QEL_SKIP_APT=1 tools/configure.sh -DQEL_VST3_VALIDATOR="$validator" -DQEL_VST3_EFFECT_FOR_TESTS="$effect"
 cmake --build build
 
 # Editor and window tests need a display; give them a virtual one when there is none.

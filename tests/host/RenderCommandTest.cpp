@@ -95,6 +95,20 @@ TEST (RenderCommand, BadInputGetsOneLineAndNoFile)
     EXPECT_EQ (scratch.count(), 5);
 }
 
+TEST (RenderCommand, ABundleHoldingOnlyAnEffectIsRefused)
+{
+    if (juce::String (qel::test::effectVst3Bundle).isEmpty())
+        GTEST_SKIP() << "no effect bundle given (QEL_VST3_EFFECT_FOR_TESTS); tools/test.sh provides one";
+
+    ScratchFolder scratch;
+    const auto out = scratch.file ("out.wav");
+    const auto run = render ({ "--plugin", qel::test::effectVst3Bundle, "--out", out.getFullPathName() });
+    EXPECT_NE (run.exitCode, 0);
+    EXPECT_EQ (run.lines().size(), 1) << run.output;
+    EXPECT_TRUE (run.output.startsWith ("sorvek-render: the bundle holds no instrument")) << run.output;
+    EXPECT_FALSE (out.exists());
+}
+
 TEST (RenderCommand, WritesWavFilesThatReadBackWithTheirFormat)
 {
     ScratchFolder scratch;
