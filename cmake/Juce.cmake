@@ -19,12 +19,13 @@ else()
 endif()
 
 # Compiles a set of JUCE modules once into a static library and hands their
-# include paths and definitions on to everything that links it.
+# include paths and definitions on to everything that links it, except JUCE's
+# own plug-in format targets, which bring definitions of their own.
 function(qel_expose_juce_usage target)
     target_include_directories(${target} INTERFACE
         $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
     target_compile_definitions(${target} INTERFACE
-        $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
+        $<$<STREQUAL:$<TARGET_PROPERTY:JUCE_TARGET_KIND_STRING>,>:$<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>>)
 endfunction()
 
 set(QEL_JUCE_DEFINITIONS

@@ -2,20 +2,29 @@
 
 namespace qel::host
 {
-LoadedPlugin loadVst3Instrument (const juce::File& bundle, double sampleRate, int blockSize)
+namespace
 {
+LoadedPlugin loadInstrument (juce::AudioPluginFormat& format, const juce::File& bundle, const juce::String& extension,
+                             double sampleRate, int blockSize)
+{
+    const auto kind = format.getName();
     if (! bundle.exists())
         return { nullptr, "no such file or folder: " + bundle.getFullPathName() };
 
-    if (! bundle.isDirectory() || ! bundle.hasFileExtension (".vst3"))
-        return { nullptr, "not a VST3 bundle (a folder ending in .vst3): " + bundle.getFullPathName() };
+    if (! bundle.isDirectory() || ! bundle.hasFileExtension (extension))
+        return { nullptr, "not a " + kind + " bundle (a folder ending in " + extension + "): " + bundle.getFullPathName() };
 
-    juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> types;
     format.findAllTypesForFile (types, bundle.getFullPathName());
 
+    // The framework cannot name an LV2 bundle whose folder name has a space in it;
+    // searching the folder that holds it finds its plug-ins by their URIs instead.
+    if (types.isEmpty() && bundle.getFileName().containsChar (' '))
+        for (const auto& identifier : format.searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false))
+            format.findAllTypesForFile (types, identifier);
+
     if (types.isEmpty())
-        return { nullptr, "no VST3 plug-in could be loaded from " + bundle.getFullPathName() };
+        return { nullptr, "no " + kind + " plug-in could be loaded from " + bundle.getFullPathName() };
 
     for (const auto* type : types)
     {
@@ -31,6 +40,19 @@ LoadedPlugin loadVst3Instrument (const juce::File& bundle, double sampleRate, in
     }
 
     return { nullptr, "the bundle holds no instrument: " + bundle.getFullPathName() };
+}
+}
+
+LoadedPlugin loadVst3Instrument (const juce::File& bundle, double sampleRate, int blockSize)
+{
+    juce::VST3PluginFormat format;
+    return loadInstrument (format, bundle, ".vst3", sampleRate, blockSize);
+}
+
+LoadedPlugin loadLv2Instrument (const juce::File& bundle, double sampleRate, int blockSize)
+{
+    juce::LV2PluginFormat format;
+    return loadInstrument (format, bundle, ".lv2", sampleRate, blockSize);
 }
 
 juce::String parameterId (const juce::AudioProcessorParameter& parameter)

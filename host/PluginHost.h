@@ -15,6 +15,9 @@ struct LoadedPlugin
 // Loads the first instrument in a VST3 bundle directory, as a host would.
 LoadedPlugin loadVst3Instrument (const juce::File& bundle, double sampleRate, int blockSize);
 
+// Loads the first instrument in an LV2 bundle directory, as a host would.
+LoadedPlugin loadLv2Instrument (const juce::File& bundle, double sampleRate, int blockSize);
+
 // The parameter of a hosted plug-in with this identifier (the host's own, or the
 // identifier a JUCE-built plug-in gives it), or null.
 juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& plugin, const juce::String& id);

@@ -15,6 +15,7 @@ packages=(
   libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libjpeg-dev libpng-dev
   zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
   clang libclang-rt-14-dev llvm
+  libjack-jackd2-dev lilv-utils lv2-dev sordi x11-utils
 )
 
 # The archive's address is whatever this machine already uses for bookworm.

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# The LV2 bundle's description, as Debian's LV2 tools read it: lv2info lists the
+# plug-in as an instrument with an event input and two audio outputs; that the
+# input takes MIDI and the eight parameters are read from its data with sordi.
+set -euo pipefail
+bundle="$1"
+uri="urn:qel-audio:sorvek"
+
+info=$(LV2_PATH="$(dirname "$bundle"):/usr/lib/lv2" lv2info "$uri")
+echo "$info"
+
+fail() { echo "lv2 description check: $*" >&2; exit 1; }
+grep -q "^$uri" <<< "$info" || fail "plug-in $uri not listed"
+grep -q "Name: *QEL SORVEK" <<< "$info" || fail "name"
+grep -q "Class: *Instrument Plugin" <<< "$info" || fail "not an instrument"
+grep -q "Author: *QEL Audio" <<< "$info" || fail "author"
+grep -q "atom#AtomPort" <<< "$info" || fail "no event input"
+[ "$(grep -c "Symbol: *audio_out_" <<< "$info")" -eq 2 ] || fail "not two audio outputs"
+
+triples=$(sordi -i turtle -o ntriples "file://${bundle// /%20}/dsp.ttl")
+grep -q "<http://lv2plug.in/ns/ext/atom#supports> <http://lv2plug.in/ns/ext/midi#MidiEvent>" <<< "$triples" \
+    || fail "the event input takes no MIDI"
+for id in material decay bright strike inharm space drive volume; do
+    grep -q "^<$uri:$id> <http://www.w3.org/1999/02/22-rdf-syntax-ns#type> <http://lv2plug.in/ns/lv2core#Parameter>" <<< "$triples" \
+        || fail "parameter $id missing"
+    grep -q "^<$uri> <http://lv2plug.in/ns/ext/patch#writable> <$uri:$id>" <<< "$triples" || fail "parameter $id not writable"
+done
+echo "lv2 description check: ok"
