@@ -23,7 +23,6 @@ public:
     float process (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples,
                    float space, float drive, float volumeDecibels) noexcept;
 
-    const Reverb& getReverb() const noexcept { return reverb; }
 
 private:
     void applySpace (juce::AudioBuffer<float>& buffer, int numSamples, float space) noexcept;

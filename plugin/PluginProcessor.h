@@ -42,6 +42,8 @@ public:
     // Read-only view for tests and diagnostics.
     const SorvekSynthesiser& getSynthesiser() const noexcept { return synth; }
 
+    // The members in the order they are built (and, reversed, torn down); the
+    // editor uses the public ones.
     juce::AudioProcessorValueTreeState apvts;
 
 private:
@@ -50,9 +52,6 @@ private:
 
 public:
     juce::MidiKeyboardState keyboardState;
-
-    // Read-only view for tests and diagnostics.
-    const qel::OutputStage& getOutputStage() const noexcept { return outputStage; }
 
 private:
     qel::OutputStage outputStage;
@@ -66,8 +65,6 @@ public:
 private:
     // Written by host threads and the message thread, read by others.
     std::atomic<int> currentProgram { 0 };
-
-public:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SorvekProcessor)
 };

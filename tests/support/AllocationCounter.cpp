@@ -1,14 +1,7 @@
 #include "support/AllocationCounter.h"
+#include "support/SanitizerBuild.h"
 
 #include <cstddef>
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
- #define QEL_SANITIZER_OWNS_MALLOC 1
-#elif defined(__has_feature)
- #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-  #define QEL_SANITIZER_OWNS_MALLOC 1
- #endif
-#endif
 
 namespace
 {
@@ -22,7 +15,7 @@ thread_local long allocations = 0;
 }
 }
 
-#ifndef QEL_SANITIZER_OWNS_MALLOC
+#ifndef QEL_SANITIZER_BUILD
 extern "C"
 {
 void* __libc_malloc (size_t);
@@ -75,7 +68,7 @@ int posix_memalign (void** result, size_t alignment, size_t size)
 
 bool ScopedAllocationCounter::isAvailable()
 {
-#ifdef QEL_SANITIZER_OWNS_MALLOC
+#ifdef QEL_SANITIZER_BUILD
     return false;
 #else
     return true;

@@ -1,15 +1,8 @@
 #include "support/LockCounter.h"
+#include "support/SanitizerBuild.h"
 
 #include <dlfcn.h>
 #include <pthread.h>
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
- #define QEL_SANITIZER_OWNS_LOCKS 1
-#elif defined(__has_feature)
- #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-  #define QEL_SANITIZER_OWNS_LOCKS 1
- #endif
-#endif
 
 #include <array>
 #include <algorithm>
@@ -30,7 +23,7 @@ thread_local size_t numSeen = 0;
 }
 }
 
-#ifndef QEL_SANITIZER_OWNS_LOCKS
+#ifndef QEL_SANITIZER_BUILD
 // The program's definitions take precedence; each forwards to the C library's own.
 extern "C"
 {
@@ -70,7 +63,7 @@ ScopedLockCounter::Mutexes ScopedLockCounter::mutexes() const
 
 bool ScopedLockCounter::isAvailable()
 {
-#ifdef QEL_SANITIZER_OWNS_LOCKS
+#ifdef QEL_SANITIZER_BUILD
     return false;
 #else
     return true;
