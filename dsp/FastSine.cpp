@@ -67,13 +67,27 @@ template <typename Masks>
 
 // The kernel for a vector of `Lanes` doubles; each caller below compiles it for
 // its own instruction set. Four lanes suit AVX and AVX2; eight lanes of AVX-512
-// measured slower than four of AVX2 on the processors at hand.
-template <int Lanes>
+// measured slower than four of AVX2 on the processors at hand. `Fused` evaluates
+// with fused multiply-adds: a different rounding of the same formulas, within the
+// same error bound (checked the same way).
+template <int Lanes, bool Fused>
 [[gnu::always_inline]] inline void sinesOfBlocks (const double* x, float* out, int count) noexcept
 {
     using Doubles = typename Vectors<Lanes>::Doubles;
     using Floats = typename Vectors<Lanes>::Floats;
     using Masks = typename Vectors<Lanes>::Masks;
+
+    // a * b + c, rounded once; the caller's instruction set turns the lanes into one instruction.
+    const auto multiplyAdd = [] (const Doubles& a, const Doubles& b, const Doubles& c, Doubles& result) noexcept
+    {
+        for (int lane = 0; lane < Lanes; ++lane)
+            result[lane] = std::fma (a[lane], b[lane], c[lane]);
+    };
+    const Doubles oneOverPiSplat = Doubles {} + oneOverPi, shiftSplat = Doubles {} + roundingShift;
+    const Doubles piPart1Splat = Doubles {} + piPart1, piPart2Splat = Doubles {} + piPart2,
+                  piPart3Splat = Doubles {} + piPart3;
+    const Doubles p0 = Doubles {} + P0, p1 = Doubles {} + P1, p2 = Doubles {} + P2, p3 = Doubles {} + P3,
+                  p4 = Doubles {} + P4, p5 = Doubles {} + P5, p6 = Doubles {} + P6;
 
     int i = 0;
     for (; i + Lanes <= count; i += Lanes)
@@ -82,15 +96,41 @@ template <int Lanes>
         std::memcpy (&v, x + i, sizeof (v));
 
         // Adding 2^52 rounds v / pi to the nearest whole number and leaves its parity in the lowest bit.
-        const Doubles shifted = v * oneOverPi + roundingShift;
-        const Doubles k = shifted - roundingShift;
-        const Doubles r = ((v - k * piPart1) - k * piPart2) - k * piPart3;
-        const Doubles z = r * r;
+        Doubles shifted, r, sine;
+        if constexpr (Fused)
+        {
+            multiplyAdd (v, oneOverPiSplat, shiftSplat, shifted);
+            const Doubles minusK = roundingShift - shifted;
+            multiplyAdd (minusK, piPart1Splat, v, r);
+            multiplyAdd (minusK, piPart2Splat, r, r);
+            multiplyAdd (minusK, piPart3Splat, r, r);
+        }
+        else
+        {
+            shifted = v * oneOverPi + roundingShift;
+            const Doubles k = shifted - roundingShift;
+            r = ((v - k * piPart1) - k * piPart2) - k * piPart3;
+        }
 
         // Estrin's scheme: shorter dependency chains than Horner's.
+        const Doubles z = r * r;
         const Doubles z2 = z * z;
         const Doubles z4 = z2 * z2;
-        const Doubles sine = r * (((P0 + z * P1) + z2 * (P2 + z * P3)) + z4 * ((P4 + z * P5) + z2 * P6));
+        if constexpr (Fused)
+        {
+            Doubles low, middle, high;
+            multiplyAdd (z, p1, p0, low);
+            multiplyAdd (z, p3, p2, middle);
+            multiplyAdd (z, p5, p4, high);
+            multiplyAdd (z2, p6, high, high);
+            multiplyAdd (z2, middle, low, low);
+            multiplyAdd (z4, high, low, low);
+            sine = r * low;
+        }
+        else
+        {
+            sine = r * (((P0 + z * P1) + z2 * (P2 + z * P3)) + z4 * ((P4 + z * P5) + z2 * P6));
+        }
 
         // sin (k pi + r) = (-1)^k sin (r).
         const Masks odd = (__builtin_bit_cast (Masks, shifted) & 1) != 0;
@@ -116,32 +156,51 @@ template <int Lanes>
         out[i] = (float) std::sin (x[i]);
 }
 
-__attribute__ ((target ("avx2"))) void sinesAvx2 (const double* x, float* out, int count) noexcept
+__attribute__ ((target ("avx2,fma"))) void sinesFma (const double* x, float* out, int count) noexcept
 {
-    sinesOfBlocks<4> (x, out, count);
+    sinesOfBlocks<4, true> (x, out, count);
 }
 
 __attribute__ ((target ("avx"))) void sinesAvx (const double* x, float* out, int count) noexcept
 {
-    sinesOfBlocks<4> (x, out, count);
+    sinesOfBlocks<4, false> (x, out, count);
 }
 
 void sinesBaseline (const double* x, float* out, int count) noexcept
 {
-    sinesOfBlocks<2> (x, out, count);
+    sinesOfBlocks<2, false> (x, out, count);
 }
 
-using SineFunction = void (*) (const double*, float*, int) noexcept;
+bool hasFma() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+}
+
+bool hasAvx() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx");
+}
 
 SineFunction bestSineForThisProcessor() noexcept
 {
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports ("avx2"))
-        return sinesAvx2;
-    if (__builtin_cpu_supports ("avx"))
+    if (hasFma())
+        return sinesFma;
+    if (hasAvx())
         return sinesAvx;
     return sinesBaseline;
 }
+}
+
+std::vector<SineVariant> sineVariantsForThisProcessor()
+{
+    std::vector<SineVariant> variants { { "baseline", sinesBaseline } };
+    if (hasAvx())
+        variants.push_back ({ "avx", sinesAvx });
+    if (hasFma())
+        variants.push_back ({ "avx2+fma", sinesFma });
+    return variants;
 }
 
 void sineToFloat (const double* x, float* out, int count) noexcept

@@ -128,6 +128,42 @@ using Ints = std::int32_t __attribute__ ((vector_size (8 * sizeof (std::int32_t)
 using Doubles = double __attribute__ ((vector_size (4 * sizeof (double))));
 using Masks = std::int64_t __attribute__ ((vector_size (4 * sizeof (std::int64_t))));
 
+struct EightByEight
+{
+    Floats row[8];
+    const Floats& operator[] (int k) const noexcept { return row[k]; }
+};
+
+// Rows become columns: result[k][j] = rows[j][k].
+[[gnu::always_inline]] inline EightByEight transposed (const Floats (&r)[8]) noexcept
+{
+    const Floats t0 = __builtin_shufflevector (r[0], r[1], 0, 8, 1, 9, 4, 12, 5, 13);
+    const Floats t1 = __builtin_shufflevector (r[0], r[1], 2, 10, 3, 11, 6, 14, 7, 15);
+    const Floats t2 = __builtin_shufflevector (r[2], r[3], 0, 8, 1, 9, 4, 12, 5, 13);
+    const Floats t3 = __builtin_shufflevector (r[2], r[3], 2, 10, 3, 11, 6, 14, 7, 15);
+    const Floats t4 = __builtin_shufflevector (r[4], r[5], 0, 8, 1, 9, 4, 12, 5, 13);
+    const Floats t5 = __builtin_shufflevector (r[4], r[5], 2, 10, 3, 11, 6, 14, 7, 15);
+    const Floats t6 = __builtin_shufflevector (r[6], r[7], 0, 8, 1, 9, 4, 12, 5, 13);
+    const Floats t7 = __builtin_shufflevector (r[6], r[7], 2, 10, 3, 11, 6, 14, 7, 15);
+
+    const Floats u0 = __builtin_shufflevector (t0, t2, 0, 1, 8, 9, 4, 5, 12, 13);
+    const Floats u1 = __builtin_shufflevector (t0, t2, 2, 3, 10, 11, 6, 7, 14, 15);
+    const Floats u2 = __builtin_shufflevector (t1, t3, 0, 1, 8, 9, 4, 5, 12, 13);
+    const Floats u3 = __builtin_shufflevector (t1, t3, 2, 3, 10, 11, 6, 7, 14, 15);
+    const Floats u4 = __builtin_shufflevector (t4, t6, 0, 1, 8, 9, 4, 5, 12, 13);
+    const Floats u5 = __builtin_shufflevector (t4, t6, 2, 3, 10, 11, 6, 7, 14, 15);
+    const Floats u6 = __builtin_shufflevector (t5, t7, 0, 1, 8, 9, 4, 5, 12, 13);
+    const Floats u7 = __builtin_shufflevector (t5, t7, 2, 3, 10, 11, 6, 7, 14, 15);
+
+    return { { __builtin_shufflevector (u0, u4, 0, 1, 2, 3, 8, 9, 10, 11),
+               __builtin_shufflevector (u1, u5, 0, 1, 2, 3, 8, 9, 10, 11),
+               __builtin_shufflevector (u2, u6, 0, 1, 2, 3, 8, 9, 10, 11),
+               __builtin_shufflevector (u3, u7, 0, 1, 2, 3, 8, 9, 10, 11),
+               __builtin_shufflevector (u0, u4, 4, 5, 6, 7, 12, 13, 14, 15),
+               __builtin_shufflevector (u1, u5, 4, 5, 6, 7, 12, 13, 14, 15),
+               __builtin_shufflevector (u2, u6, 4, 5, 6, 7, 12, 13, 14, 15),
+               __builtin_shufflevector (u3, u7, 4, 5, 6, 7, 12, 13, 14, 15) } };
+}
 }
 
 // Sample by sample this is: for every enabled mode still at 0.000001 or more,
@@ -165,15 +201,17 @@ void SorvekVoice::renderChunk (float* left, float* right, int numSamples, float 
         const Masks activeLow = __builtin_convertvector (__builtin_shufflevector (active, active, 0, 1, 2, 3), Masks);
         const Masks activeHigh = __builtin_convertvector (__builtin_shufflevector (active, active, 4, 5, 6, 7), Masks);
 
-        Doubles nextLow = incrementLow + phaseLow;
-        Doubles nextHigh = incrementHigh + phaseHigh;
-        nextLow = nextLow >= 1.0 ? nextLow - 1.0 : nextLow;
-        nextHigh = nextHigh >= 1.0 ? nextHigh - 1.0 : nextHigh;
-        phaseLow = activeLow ? nextLow : phaseLow;
-        phaseHigh = activeHigh ? nextHigh : phaseHigh;
+        // A stopped mode advances by +0, which leaves its phase (>= 0, < 1) as it
+        // is: the phase chain then needs no select on `active`, only the wrap.
+        const Doubles stepLow = activeLow ? incrementLow : Doubles {};
+        const Doubles stepHigh = activeHigh ? incrementHigh : Doubles {};
+        const Doubles nextLow = stepLow + phaseLow;
+        const Doubles nextHigh = stepHigh + phaseHigh;
+        phaseLow = nextLow >= 1.0 ? nextLow - 1.0 : nextLow;
+        phaseHigh = nextHigh >= 1.0 ? nextHigh - 1.0 : nextHigh;
 
-        const Doubles argumentLow = activeLow ? nextLow * twoPi : Doubles {} + 1.0;
-        const Doubles argumentHigh = activeHigh ? nextHigh * twoPi : Doubles {} + 1.0;
+        const Doubles argumentLow = activeLow ? phaseLow * twoPi : Doubles {} + 1.0;
+        const Doubles argumentHigh = activeHigh ? phaseHigh * twoPi : Doubles {} + 1.0;
         const Floats levelUsed = active ? levels : Floats {};
         std::memcpy (argument[i], &argumentLow, sizeof (argumentLow));
         std::memcpy (argument[i] + 4, &argumentHigh, sizeof (argumentHigh));
@@ -193,7 +231,28 @@ void SorvekVoice::renderChunk (float* left, float* right, int numSamples, float 
     alignas (64) float out[chunkSize];
     Floats gains;
     std::memcpy (&gains, modeGain.data(), sizeof (gains));
-    for (int i = 0; i < numSamples; ++i)
+    int i = 0;
+    for (; i + 8 <= numSamples; i += 8)
+    {
+        // Eight samples at once: the terms turned so that each vector holds one
+        // mode of eight samples, then added mode by mode, the order of the plain sum.
+        Floats term[8];
+        for (int row = 0; row < 8; ++row)
+        {
+            Floats sines, levelsUsed;
+            std::memcpy (&sines, sine[i + row], sizeof (sines));
+            std::memcpy (&levelsUsed, level[i + row], sizeof (levelsUsed));
+            term[row] = (sines * gains) * levelsUsed;
+        }
+
+        const auto mode = transposed (term);
+        Floats sum {};
+        for (int k = 0; k < numModes; ++k)
+            sum = sum + mode[k];
+        std::memcpy (out + i, &sum, sizeof (sum));
+    }
+
+    for (; i < numSamples; ++i)
     {
         Floats sines, levelsUsed;
         std::memcpy (&sines, sine[i], sizeof (sines));
@@ -205,7 +264,7 @@ void SorvekVoice::renderChunk (float* left, float* right, int numSamples, float 
         out[i] = sum;
     }
 
-    for (int i = 0; i < numSamples; ++i)
+    for (i = 0; i < numSamples; ++i)
     {
         float sample = out[i];
         if (strikeLevel > inaudibleLevel)

@@ -8,14 +8,22 @@
 
 namespace
 {
-long mismatches (const std::vector<double>& x)
+long mismatches (qel::SineFunction sines, const std::vector<double>& x)
 {
     std::vector<float> fast (x.size());
-    qel::sineToFloat (x.data(), fast.data(), (int) x.size());
+    sines (x.data(), fast.data(), (int) x.size());
     long count = 0;
     for (size_t i = 0; i < x.size(); ++i)
         count += fast[i] == (float) std::sin (x[i]) ? 0 : 1;
     return count;
+}
+
+// Every variant this processor runs, then the dispatched entry point.
+std::vector<qel::SineVariant> allVariants()
+{
+    auto variants = qel::sineVariantsForThisProcessor();
+    variants.push_back ({ "dispatched", qel::sineToFloat });
+    return variants;
 }
 
 const double pi = 3.14159265358979323846;
@@ -28,7 +36,8 @@ TEST (FastSine, MatchesTheLibrarysSineRoundedToFloatEverywhere)
     std::vector<double> x (2'000'000);
     for (auto& v : x)
         v = phase (random) * 6.28318530718; // how the voices call it
-    EXPECT_EQ (mismatches (x), 0);
+    for (const auto& variant : allVariants())
+        EXPECT_EQ (mismatches (variant.function, x), 0) << variant.name;
 }
 
 TEST (FastSine, HardestRoundingCasesAndSpecialPointsFallBackCorrectly)
@@ -53,11 +62,14 @@ TEST (FastSine, HardestRoundingCasesAndSpecialPointsFallBackCorrectly)
             if (special + nudge >= 0.0)
                 x.push_back (special + nudge);
 
-    EXPECT_EQ (mismatches (x), 0);
-
-    for (int count = 0; count < 12; ++count)
+    for (const auto& variant : allVariants())
     {
-        std::vector<double> few (x.begin(), x.begin() + count);
-        EXPECT_EQ (mismatches (few), 0) << count;
+        EXPECT_EQ (mismatches (variant.function, x), 0) << variant.name;
+
+        for (int count = 0; count < 12; ++count)
+        {
+            std::vector<double> few (x.begin(), x.begin() + count);
+            EXPECT_EQ (mismatches (variant.function, few), 0) << variant.name << ", " << count;
+        }
     }
 }
