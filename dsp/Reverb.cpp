@@ -176,7 +176,7 @@ void Reverb::process (float* left, float* right, int numSamples) noexcept
         }
         const float diffused = x;
 
-        Lines delayed;
+        Lines delayed {};
         for (size_t j = 0; j < (size_t) numLines; ++j)
             delayed[j] = line[j][lineFrom[j]];
         damped = (delayed - damped) * dampingNow + damped;
