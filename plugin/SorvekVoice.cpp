@@ -172,8 +172,8 @@ struct EightByEight
 // chunk so that the eight modes advance side by side in vector registers and the
 // sines are taken in bulk; every float operation is the same, in the same order,
 // as the plain loop.
-__attribute__ ((target_clones ("avx2", "default")))
-void SorvekVoice::renderChunk (float* left, float* right, int numSamples, float strikeDecayFactor) noexcept
+[[gnu::always_inline]] inline void SorvekVoice::renderChunkLoop (float* left, float* right, int numSamples,
+                                                                  float strikeDecayFactor) noexcept
 {
     static_assert (numModes == 8, "one vector of eight modes");
     alignas (64) double argument[chunkSize][numModes];
@@ -280,4 +280,26 @@ void SorvekVoice::renderChunk (float* left, float* right, int numSamples, float 
         if (right != nullptr)
             right[i] += sample;
     }
+}
+
+void SorvekVoice::renderChunkAvx2 (float* left, float* right, int numSamples, float strikeDecayFactor) noexcept
+{
+    renderChunkLoop (left, right, numSamples, strikeDecayFactor);
+}
+
+void SorvekVoice::renderChunkBaseline (float* left, float* right, int numSamples, float strikeDecayFactor) noexcept
+{
+    renderChunkLoop (left, right, numSamples, strikeDecayFactor);
+}
+
+void SorvekVoice::renderChunk (float* left, float* right, int numSamples, float strikeDecayFactor) noexcept
+{
+    using ChunkRenderer = void (SorvekVoice::*) (float*, float*, int, float) noexcept;
+    static const ChunkRenderer render = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("avx2") ? &SorvekVoice::renderChunkAvx2 : &SorvekVoice::renderChunkBaseline;
+    }();
+
+    (this->*render) (left, right, numSamples, strikeDecayFactor);
 }

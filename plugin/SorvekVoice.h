@@ -44,9 +44,14 @@ public:
 
 private:
     bool hasFallenSilent() const noexcept;
-    // Compiled for AVX2 and for the baseline; the loader picks what the processor runs.
-    __attribute__ ((target_clones ("avx2", "default")))
+    // The chunk loop is compiled for AVX2 and for the baseline; the first call
+    // picks what the processor runs. (Not an ifunc: its resolver would run before
+    // a sanitizer's runtime is up.)
     void renderChunk (float* left, float* right, int numSamples, float strikeDecayFactor) noexcept;
+    void renderChunkLoop (float* left, float* right, int numSamples, float strikeDecayFactor) noexcept;
+    __attribute__ ((target ("avx2")))
+    void renderChunkAvx2 (float* left, float* right, int numSamples, float strikeDecayFactor) noexcept;
+    void renderChunkBaseline (float* left, float* right, int numSamples, float strikeDecayFactor) noexcept;
 
     const VoiceParams* params;
     std::array<double, numModes> modePhase {};
