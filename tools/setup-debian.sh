@@ -1,64 +1,72 @@
 #!/usr/bin/env bash
-# Prepares a Debian 12 machine to build QEL SORVEK: the build's apt packages and
-# a JUCE 8 source tree unpacked from Debian 13's source package into a cache
-# outside the build tree. Prints the JUCE tree's path on its last line.
+# Prepares a Debian 12 or 13 machine to build QEL SORVEK and prints, on its last
+# line, the JUCE source tree to build with (empty where Debian's own JUCE 8
+# package is installed and CMake finds it by itself).
+#
+# apt is called only for packages that are missing, and then needs root or sudo.
+# With everything present this runs as an ordinary user and changes nothing on
+# the system. On Debian 12, which packages no JUCE 8, JUCE's Debian 13 source is
+# fetched through a private apt configuration into the cache (tools/debian-source.sh).
+#   QEL_SKIP_APT=1   never call apt; report what is missing and go on
 set -euo pipefail
+cd "$(dirname "$0")/.."
 
 cache="${QEL_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/qel-sorvek}"
 mkdir -p "$cache"
 
-sudo_if_needed() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
-
 packages=(
-  build-essential cmake ninja-build pkg-config dpkg-dev git
-  libasound2-dev libfontconfig1-dev libfreetype-dev libx11-dev libxcomposite-dev
-  libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libjpeg-dev libpng-dev
-  zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
-  clang libclang-rt-14-dev llvm
-  libjack-jackd2-dev lilv-utils lv2-dev sordi x11-utils
+    build-essential cmake ninja-build pkg-config dpkg-dev git fakeroot
+    libasound2-dev libfontconfig1-dev libfreetype-dev libx11-dev libxcomposite-dev
+    libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libjpeg-dev libpng-dev
+    zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth libxtst-dev
+    clang libclang-rt-dev llvm
+    libjack-jackd2-dev lilv-utils lv2-dev sordi x11-utils
+    lintian desktop-file-utils man-db
 )
 
-# The archive's address is whatever this machine already uses for bookworm.
-archive_uri() {
-  local uri=""
-  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
-    uri=$(awk '/^URIs:/ { print $2; exit }' /etc/apt/sources.list.d/debian.sources)
-  fi
-  if [ -z "$uri" ] && [ -f /etc/apt/sources.list ]; then
-    uri=$(awk '$1 == "deb" && $0 !~ /security/ { for (i = 2; i <= NF; i++) if ($i ~ /^[a-z]+:\/\//) { print $i; exit } }' /etc/apt/sources.list)
-  fi
-  [ -n "$uri" ] || { echo "setup: cannot find the Debian archive in the apt configuration" >&2; exit 1; }
-  printf '%s\n' "$uri"
-}
-
-trixie_list=/etc/apt/sources.list.d/qel-trixie-src.list
-need_update=1
-if [ ! -f "$trixie_list" ]; then
-  echo "deb-src $(archive_uri) trixie main" | sudo_if_needed tee "$trixie_list" >/dev/null
+. /etc/os-release
+installed_juce() { compgen -G "/usr/lib/*/cmake/JUCE-8*" > /dev/null; }
+uses_debian_juce=0
+if [ "${VERSION_CODENAME:-}" != bookworm ]; then
+    # Debian 13 and later package JUCE 8 with its CMake configuration.
+    packages+=(juce-modules-source)
+    uses_debian_juce=1
 fi
 
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    dpkg-query -W -f='${db:Status-Abbrev}' "$p" 2> /dev/null | grep -q '^ii' || missing+=("$p")
 done
-if [ "${QEL_SKIP_APT:-0}" != 1 ]; then
-  sudo_if_needed apt-get update -q
-  need_update=0
-  if [ ${#missing[@]} -gt 0 ]; then
-    sudo_if_needed env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
-  fi
+
+if [ ${#missing[@]} -gt 0 ]; then
+    if [ "${QEL_SKIP_APT:-0}" = 1 ]; then
+        echo "setup: missing, not installed (QEL_SKIP_APT=1): ${missing[*]}" >&2
+    else
+        as_root=()
+        if [ "$(id -u)" -ne 0 ]; then
+            command -v sudo > /dev/null || {
+                echo "setup: these packages are missing; ask an administrator to install them:" >&2
+                echo "  apt-get install ${missing[*]}" >&2
+                exit 1
+            }
+            as_root=(sudo)
+        fi
+        echo "setup: installing ${missing[*]}" >&2
+        "${as_root[@]}" apt-get update -q >&2
+        "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+            apt-get install -y -q --no-install-recommends "${missing[@]}" >&2
+    fi
+fi
+
+if [ "$uses_debian_juce" = 1 ] && installed_juce; then
+    echo
+    exit 0
 fi
 
 juce_dir="$cache/juce"
 if [ ! -f "$juce_dir/CMakeLists.txt" ]; then
-  [ "$need_update" = 0 ] || sudo_if_needed apt-get update -q
-  work=$(mktemp -d "$cache/juce-src.XXXXXX")
-  (cd "$work" && apt-get source -q juce/trixie >&2)
-  src=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'juce-*' | head -n 1)
-  [ -n "$src" ] || { echo "setup: apt-get source juce/trixie unpacked nothing" >&2; exit 1; }
-  rm -rf "$juce_dir"
-  mv "$src" "$juce_dir"
-  rm -rf "$work"
+    tree=$(tools/debian-source.sh juce "$cache/sources")
+    rm -rf "$juce_dir"
+    mv "$tree" "$juce_dir"
 fi
-
 printf '%s\n' "$juce_dir"
