@@ -1,5 +1,6 @@
-# JUCE 8, in this order: an installed package; a local source tree given as
-# -DFETCHCONTENT_SOURCE_DIR_JUCE=<path>; else the upstream 8.0.4 tag.
+# JUCE 8, in this order: an installed package (Debian 13's juce-modules-source);
+# a source tree given as -DFETCHCONTENT_SOURCE_DIR_JUCE=<path>; else the upstream
+# tag of the version the project is tested with.
 find_package(JUCE 8 CONFIG QUIET)
 
 if(JUCE_FOUND)
@@ -8,15 +9,26 @@ else()
     include(FetchContent)
     FetchContent_Declare(JUCE
         GIT_REPOSITORY https://github.com/juce-framework/JUCE.git
-        GIT_TAG 8.0.4
+        GIT_TAG 8.0.6
         GIT_SHALLOW ON)
     if(FETCHCONTENT_SOURCE_DIR_JUCE)
         message(STATUS "JUCE: source tree ${FETCHCONTENT_SOURCE_DIR_JUCE}")
     else()
-        message(STATUS "JUCE: fetching the 8.0.4 tag")
+        message(STATUS "JUCE: fetching the 8.0.6 tag")
     endif()
     FetchContent_MakeAvailable(JUCE)
 endif()
+
+# Every compile of JUCE in the project, plug-in and host alike, shares these.
+set(QEL_JUCE_DEFINITIONS
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_USE_FLAC=0
+    JUCE_USE_OGGVORBIS=0
+    JUCE_VST3_CAN_REPLACE_VST2=0)
+
+include(${CMAKE_CURRENT_LIST_DIR}/JuceBase.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/JuceVst3StatePatch.cmake)
 
 # Compiles a set of JUCE modules once into a static library and hands their
 # include paths and definitions on to everything that links it, except JUCE's
@@ -28,12 +40,14 @@ function(qel_expose_juce_usage target)
         $<$<STREQUAL:$<TARGET_PROPERTY:JUCE_TARGET_KIND_STRING>,>:$<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>>)
 endfunction()
 
-set(QEL_JUCE_DEFINITIONS
-    JUCE_WEB_BROWSER=0
-    JUCE_USE_CURL=0
-    JUCE_USE_FLAC=0
-    JUCE_USE_OGGVORBIS=0
-    JUCE_VST3_CAN_REPLACE_VST2=0)
+# Compiles `target` against the headers of JUCE modules whose code another target
+# of the same binary compiles: their include paths and definitions, not their sources.
+function(qel_use_juce_headers target)
+    foreach(module IN LISTS ARGN)
+        target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:${module},INTERFACE_INCLUDE_DIRECTORIES>)
+        target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:${module},INTERFACE_COMPILE_DEFINITIONS>)
+    endforeach()
+endfunction()
 
 # Debian's JUCE tree links the system libpng and libjpeg instead of bundled copies;
 # targets that JUCE's own helpers did not create must link them too.

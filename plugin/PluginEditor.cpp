@@ -1,6 +1,6 @@
 #include "plugin/PluginEditor.h"
 
-#include "plugin/LabeledCombo.h"
+#include "ui/LabeledCombo.h"
 #include "plugin/Presets.h"
 #include "ui/LabeledKnob.h"
 #include "ui/Theme.h"

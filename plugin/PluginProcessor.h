@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/OutputStage.h"
-#include "plugin/MeterLevels.h"
+#include "ui/MeterLevels.h"
 #include "plugin/SorvekSynthesiser.h"
 #include "plugin/SorvekVoice.h"
 

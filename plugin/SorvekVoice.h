@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/ModeBank.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
@@ -24,11 +26,12 @@ public:
 };
 
 // A struck object: eight exponentially decaying sine modes plus a short noise burst.
+// The voice maps the note and the parameters onto the modes and runs their life
+// cycle; the mode bank sounds them.
 class SorvekVoice final : public juce::SynthesiserVoice
 {
 public:
-    static constexpr int numModes = 8;
-    static constexpr int chunkSize = 64;
+    static constexpr int numModes = qel::ModeBank::numModes;
 
     explicit SorvekVoice (const VoiceParams* parameterSource);
     ~SorvekVoice() override = default;
@@ -42,24 +45,14 @@ public:
 
     using juce::SynthesiserVoice::renderNextBlock;
 
+    // Silent from now on, strike noise included, and free at once: what All Sound Off asks.
+    void cut() noexcept;
+
 private:
     bool hasFallenSilent() const noexcept;
-    // The chunk loop is compiled for AVX2 and for the baseline; the first call
-    // picks what the processor runs. (Not an ifunc: its resolver would run before
-    // a sanitizer's runtime is up.)
-    void renderChunk (float* left, float* right, int numSamples, float strikeDecayFactor) noexcept;
-    void renderChunkLoop (float* left, float* right, int numSamples, float strikeDecayFactor) noexcept;
-    __attribute__ ((target ("avx2")))
-    void renderChunkAvx2 (float* left, float* right, int numSamples, float strikeDecayFactor) noexcept;
-    void renderChunkBaseline (float* left, float* right, int numSamples, float strikeDecayFactor) noexcept;
 
     const VoiceParams* params;
-    std::array<double, numModes> modePhase {};
-    std::array<double, numModes> modeIncrement {};
-    std::array<float, numModes> modeGain {};
-    std::array<float, numModes> modeLevel {};
-    std::array<float, numModes> modeDecayFactor {};
+    qel::ModeBank modes;
     float strikeLevel = 0.0f;
-    std::array<bool, numModes> modeEnabled {};
     std::uint32_t noiseState = 1;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/MeterLevels.h"
+#include "ui/MeterLevels.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

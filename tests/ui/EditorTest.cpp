@@ -1,4 +1,4 @@
-#include "plugin/LabeledCombo.h"
+#include "ui/LabeledCombo.h"
 #include "plugin/PluginEditor.h"
 #include "support/Pixels.h"
 #include "support/ProcessorRig.h"

@@ -1,4 +1,4 @@
-#include "plugin/LabeledCombo.h"
+#include "ui/LabeledCombo.h"
 #include "plugin/PluginProcessor.h"
 #include "ui/LabeledKnob.h"
 #include "ui/QelLookAndFeel.h"

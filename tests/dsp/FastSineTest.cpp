@@ -1,4 +1,5 @@
 #include "dsp/FastSine.h"
+#include "dsp/Kernels.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,9 @@
 
 namespace
 {
-long mismatches (qel::SineFunction sines, const std::vector<double>& x)
+using SineFunction = void (*) (const double*, float*, int) noexcept;
+
+long mismatches (SineFunction sines, const std::vector<double>& x)
 {
     std::vector<float> fast (x.size());
     sines (x.data(), fast.data(), (int) x.size());
@@ -18,10 +21,18 @@ long mismatches (qel::SineFunction sines, const std::vector<double>& x)
     return count;
 }
 
-// Every variant this processor runs, then the dispatched entry point.
-std::vector<qel::SineVariant> allVariants()
+struct Variant
 {
-    auto variants = qel::sineVariantsForThisProcessor();
+    const char* name;
+    SineFunction sines;
+};
+
+// Every variant this processor runs, then the dispatched entry point.
+std::vector<Variant> allVariants()
+{
+    std::vector<Variant> variants;
+    for (const auto& kernels : qel::kernelsForThisProcessor())
+        variants.push_back ({ kernels.name, kernels.sines });
     variants.push_back ({ "dispatched", qel::sineToFloat });
     return variants;
 }
@@ -37,7 +48,7 @@ TEST (FastSine, MatchesTheLibrarysSineRoundedToFloatEverywhere)
     for (auto& v : x)
         v = phase (random) * 6.28318530718; // how the voices call it
     for (const auto& variant : allVariants())
-        EXPECT_EQ (mismatches (variant.function, x), 0) << variant.name;
+        EXPECT_EQ (mismatches (variant.sines, x), 0) << variant.name;
 }
 
 TEST (FastSine, HardestRoundingCasesAndSpecialPointsFallBackCorrectly)
@@ -64,12 +75,12 @@ TEST (FastSine, HardestRoundingCasesAndSpecialPointsFallBackCorrectly)
 
     for (const auto& variant : allVariants())
     {
-        EXPECT_EQ (mismatches (variant.function, x), 0) << variant.name;
+        EXPECT_EQ (mismatches (variant.sines, x), 0) << variant.name;
 
         for (int count = 0; count < 12; ++count)
         {
             std::vector<double> few (x.begin(), x.begin() + count);
-            EXPECT_EQ (mismatches (variant.function, few), 0) << variant.name << ", " << count;
+            EXPECT_EQ (mismatches (variant.sines, few), 0) << variant.name << ", " << count;
         }
     }
 }

@@ -1,4 +1,4 @@
-#include "plugin/LabeledCombo.h"
+#include "ui/LabeledCombo.h"
 
 #include "ui/Theme.h"
 

@@ -1,0 +1,17 @@
+# What the compilers must offer: GCC 12 or clang 14 and later (vector shuffles and
+# conversions of GCC's vector extensions), and no fast-math anywhere, since the
+# engine's exactness rests on IEEE arithmetic in the order written.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 12)
+    message(FATAL_ERROR "GCC ${CMAKE_CXX_COMPILER_VERSION} is too old: QEL SORVEK needs GCC 12 or later, or clang 14 or later")
+endif()
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 14)
+    message(FATAL_ERROR "clang ${CMAKE_CXX_COMPILER_VERSION} is too old: QEL SORVEK needs clang 14 or later, or GCC 12 or later")
+endif()
+
+string(TOUPPER "${CMAKE_BUILD_TYPE}" qel_build_type)
+foreach(flags CMAKE_CXX_FLAGS CMAKE_CXX_FLAGS_${qel_build_type} CMAKE_C_FLAGS CMAKE_EXE_LINKER_FLAGS
+              CMAKE_SHARED_LINKER_FLAGS CMAKE_MODULE_LINKER_FLAGS)
+    if("${${flags}}" MATCHES "-ffast-math|-Ofast|-funsafe-math-optimizations")
+        message(FATAL_ERROR "${flags} asks for fast-math (${${flags}}); the sound engine must not be built with it")
+    endif()
+endforeach()

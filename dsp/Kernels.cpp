@@ -1,0 +1,75 @@
+#include "dsp/Kernels.h"
+
+#include "dsp/KernelVariants.h"
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+
+namespace qel
+{
+namespace
+{
+constexpr Kernels baseline { "baseline", kernels::sinesBaseline, kernels::modeSumsBaseline };
+
+#if defined(__x86_64__)
+constexpr Kernels avx { "avx", kernels::sinesAvx, kernels::modeSumsAvx };
+constexpr Kernels avx2Fma { "avx2+fma", kernels::sinesAvx2Fma, kernels::modeSumsAvx2Fma };
+#elif defined(__aarch64__)
+constexpr Kernels fma { "fma", kernels::sinesFma, kernels::modeSumsFma };
+#endif
+
+struct Available
+{
+    std::array<Kernels, 3> variants {};
+    int count = 0;
+
+    void add (const Kernels& kernels) noexcept { variants[(std::size_t) count++] = kernels; }
+};
+
+Available findAvailable() noexcept
+{
+    Available found;
+    found.add (baseline);
+#if defined(__x86_64__)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports ("avx"))
+        found.add (avx);
+    if (__builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma"))
+        found.add (avx2Fma);
+#elif defined(__aarch64__)
+    found.add (fma);
+#endif
+    return found;
+}
+
+const Available& available() noexcept
+{
+    static const Available list = findAvailable();
+    return list;
+}
+
+std::atomic<const Kernels*>& chosen() noexcept
+{
+    static std::atomic<const Kernels*> kernels { &available().variants[(std::size_t) available().count - 1] };
+    return kernels;
+}
+}
+
+KernelList kernelsForThisProcessor() noexcept
+{
+    return { available().variants.data(), available().count };
+}
+
+const Kernels& activeKernels() noexcept
+{
+    return *chosen().load (std::memory_order_relaxed);
+}
+
+void useKernels (const Kernels& kernels) noexcept
+{
+    for (const auto& variant : kernelsForThisProcessor())
+        if (variant.sines == kernels.sines && variant.modeSums == kernels.modeSums)
+            chosen().store (&variant, std::memory_order_relaxed);
+}
+}

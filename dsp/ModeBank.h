@@ -1,0 +1,56 @@
+#pragma once
+
+#include <array>
+
+namespace qel
+{
+// The eight exponentially decaying sine modes of one struck note. Sample by
+// sample, every enabled mode whose level is still 0.000001 or more advances its
+// phase (wrapping at 1), adds (sin (2 pi phase) * gain) * level to the sum in
+// mode order and then decays its level; a mode that falls below that level
+// stops for good.
+class ModeBank
+{
+public:
+    static constexpr int numModes = 8;
+
+    // The longest stretch one render call takes.
+    static constexpr int chunkSize = 64;
+
+    struct Mode
+    {
+        double increment = 0.0;  // phase advance per sample
+        float gain = 0.0f;
+        float decayFactor = 0.0f; // per-sample multiplier of the level
+        bool enabled = false;
+    };
+
+    // Everything the kernels read and advance, in the layout they load.
+    struct State
+    {
+        alignas (32) std::array<double, numModes> phase {};
+        alignas (32) std::array<double, numModes> increment {};
+        alignas (32) std::array<float, numModes> level {};
+        alignas (32) std::array<float, numModes> decayFactor {};
+        alignas (32) std::array<float, numModes> gain {};
+        std::array<bool, numModes> enabled {};
+    };
+
+    // Every mode starts at phase 0 and the given level.
+    void start (const std::array<Mode, numModes>& modes, float startLevel) noexcept;
+
+    // Every level to 0 at once.
+    void silence() noexcept;
+
+    // The levels of the enabled modes added in mode order, in single precision.
+    float enabledLevelSum() const noexcept;
+
+    // Writes the sum of the modes for numSamples (1 to chunkSize) samples.
+    void render (float* sums, int numSamples) noexcept;
+
+    const State& getState() const noexcept { return state; }
+
+private:
+    State state;
+};
+}

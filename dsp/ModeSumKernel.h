@@ -1,0 +1,155 @@
+#pragma once
+
+// The mode bank's chunk loop, compiled once per instruction set by the kernel
+// variants (Kernels*.cpp); nothing else includes it.
+#include "dsp/ModeBank.h"
+#include "dsp/SineKernel.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace qel::kernels
+{
+using EightFloats = float __attribute__ ((vector_size (8 * sizeof (float))));
+using EightInts = std::int32_t __attribute__ ((vector_size (8 * sizeof (std::int32_t))));
+using FourDoubles = double __attribute__ ((vector_size (4 * sizeof (double))));
+using FourMasks = std::int64_t __attribute__ ((vector_size (4 * sizeof (std::int64_t))));
+
+constexpr double twoPi = 6.28318530718;
+constexpr float inaudibleLevel = 0.000001f;
+
+struct EightByEight
+{
+    EightFloats row[8];
+    const EightFloats& operator[] (int k) const noexcept { return row[k]; }
+};
+
+// Rows become columns: result[k][j] = rows[j][k].
+[[gnu::always_inline]] inline EightByEight transposed (const EightFloats (&r)[8]) noexcept
+{
+    const EightFloats t0 = __builtin_shufflevector (r[0], r[1], 0, 8, 1, 9, 4, 12, 5, 13);
+    const EightFloats t1 = __builtin_shufflevector (r[0], r[1], 2, 10, 3, 11, 6, 14, 7, 15);
+    const EightFloats t2 = __builtin_shufflevector (r[2], r[3], 0, 8, 1, 9, 4, 12, 5, 13);
+    const EightFloats t3 = __builtin_shufflevector (r[2], r[3], 2, 10, 3, 11, 6, 14, 7, 15);
+    const EightFloats t4 = __builtin_shufflevector (r[4], r[5], 0, 8, 1, 9, 4, 12, 5, 13);
+    const EightFloats t5 = __builtin_shufflevector (r[4], r[5], 2, 10, 3, 11, 6, 14, 7, 15);
+    const EightFloats t6 = __builtin_shufflevector (r[6], r[7], 0, 8, 1, 9, 4, 12, 5, 13);
+    const EightFloats t7 = __builtin_shufflevector (r[6], r[7], 2, 10, 3, 11, 6, 14, 7, 15);
+
+    const EightFloats u0 = __builtin_shufflevector (t0, t2, 0, 1, 8, 9, 4, 5, 12, 13);
+    const EightFloats u1 = __builtin_shufflevector (t0, t2, 2, 3, 10, 11, 6, 7, 14, 15);
+    const EightFloats u2 = __builtin_shufflevector (t1, t3, 0, 1, 8, 9, 4, 5, 12, 13);
+    const EightFloats u3 = __builtin_shufflevector (t1, t3, 2, 3, 10, 11, 6, 7, 14, 15);
+    const EightFloats u4 = __builtin_shufflevector (t4, t6, 0, 1, 8, 9, 4, 5, 12, 13);
+    const EightFloats u5 = __builtin_shufflevector (t4, t6, 2, 3, 10, 11, 6, 7, 14, 15);
+    const EightFloats u6 = __builtin_shufflevector (t5, t7, 0, 1, 8, 9, 4, 5, 12, 13);
+    const EightFloats u7 = __builtin_shufflevector (t5, t7, 2, 3, 10, 11, 6, 7, 14, 15);
+
+    return { { __builtin_shufflevector (u0, u4, 0, 1, 2, 3, 8, 9, 10, 11),
+               __builtin_shufflevector (u1, u5, 0, 1, 2, 3, 8, 9, 10, 11),
+               __builtin_shufflevector (u2, u6, 0, 1, 2, 3, 8, 9, 10, 11),
+               __builtin_shufflevector (u3, u7, 0, 1, 2, 3, 8, 9, 10, 11),
+               __builtin_shufflevector (u0, u4, 4, 5, 6, 7, 12, 13, 14, 15),
+               __builtin_shufflevector (u1, u5, 4, 5, 6, 7, 12, 13, 14, 15),
+               __builtin_shufflevector (u2, u6, 4, 5, 6, 7, 12, 13, 14, 15),
+               __builtin_shufflevector (u3, u7, 4, 5, 6, 7, 12, 13, 14, 15) } };
+}
+
+// Sample by sample this is: for every enabled mode still at 0.000001 or more,
+// advance the phase, take the sine and add (sine * gain) * level, then decay the
+// level. It runs in three passes over the chunk so that the eight modes advance
+// side by side in vector registers and the sines are taken in bulk; every float
+// operation is the same, in the same order, as the plain loop.
+template <int SineLanes, bool FusedSine>
+[[gnu::always_inline]] inline void modeSums (ModeBank::State& state, float* sums, int numSamples) noexcept
+{
+    static_assert (ModeBank::numModes == 8, "one vector of eight modes");
+    constexpr int chunkSize = ModeBank::chunkSize;
+    alignas (64) double argument[chunkSize][8];
+    alignas (64) float level[chunkSize][8];
+    alignas (64) float sine[chunkSize][8];
+
+    // Pass 1: phases and levels, all modes at once. A mode below the threshold
+    // stops for good: its phase and level freeze, and it reads as level 0.
+    EightInts enabled {};
+    for (int k = 0; k < 8; ++k)
+        enabled[k] = state.enabled[(size_t) k] ? -1 : 0;
+
+    EightFloats levels, decay;
+    FourDoubles phaseLow, phaseHigh, incrementLow, incrementHigh;
+    std::memcpy (&levels, state.level.data(), sizeof (levels));
+    std::memcpy (&decay, state.decayFactor.data(), sizeof (decay));
+    std::memcpy (&phaseLow, state.phase.data(), sizeof (phaseLow));
+    std::memcpy (&phaseHigh, state.phase.data() + 4, sizeof (phaseHigh));
+    std::memcpy (&incrementLow, state.increment.data(), sizeof (incrementLow));
+    std::memcpy (&incrementHigh, state.increment.data() + 4, sizeof (incrementHigh));
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const EightInts active = enabled & (levels >= inaudibleLevel);
+        const FourMasks activeLow = __builtin_convertvector (__builtin_shufflevector (active, active, 0, 1, 2, 3), FourMasks);
+        const FourMasks activeHigh = __builtin_convertvector (__builtin_shufflevector (active, active, 4, 5, 6, 7), FourMasks);
+
+        // A stopped mode advances by +0, which leaves its phase (>= 0, < 1) as it
+        // is: the phase chain then needs no select on `active`, only the wrap.
+        const FourDoubles stepLow = activeLow ? incrementLow : FourDoubles {};
+        const FourDoubles stepHigh = activeHigh ? incrementHigh : FourDoubles {};
+        const FourDoubles nextLow = stepLow + phaseLow;
+        const FourDoubles nextHigh = stepHigh + phaseHigh;
+        phaseLow = nextLow >= 1.0 ? nextLow - 1.0 : nextLow;
+        phaseHigh = nextHigh >= 1.0 ? nextHigh - 1.0 : nextHigh;
+
+        const FourDoubles argumentLow = activeLow ? phaseLow * twoPi : FourDoubles {} + 1.0;
+        const FourDoubles argumentHigh = activeHigh ? phaseHigh * twoPi : FourDoubles {} + 1.0;
+        const EightFloats levelUsed = active ? levels : EightFloats {};
+        std::memcpy (argument[i], &argumentLow, sizeof (argumentLow));
+        std::memcpy (argument[i] + 4, &argumentHigh, sizeof (argumentHigh));
+        std::memcpy (level[i], &levelUsed, sizeof (levelUsed));
+        levels = active ? levels * decay : levels;
+    }
+
+    std::memcpy (state.level.data(), &levels, sizeof (levels));
+    std::memcpy (state.phase.data(), &phaseLow, sizeof (phaseLow));
+    std::memcpy (state.phase.data() + 4, &phaseHigh, sizeof (phaseHigh));
+
+    // Pass 2: every sine of the chunk.
+    sinesOfBlocks<SineLanes, FusedSine> (argument[0], sine[0], numSamples * 8);
+
+    // Pass 3: the sum in mode order. A silent mode adds (sine * gain) * 0, a
+    // signed zero, which leaves the running sum unchanged, as skipping it would.
+    EightFloats gains;
+    std::memcpy (&gains, state.gain.data(), sizeof (gains));
+    int i = 0;
+    for (; i + 8 <= numSamples; i += 8)
+    {
+        // Eight samples at once: the terms turned so that each vector holds one
+        // mode of eight samples, then added mode by mode, the order of the plain sum.
+        EightFloats term[8];
+        for (int row = 0; row < 8; ++row)
+        {
+            EightFloats sines, levelsUsed;
+            std::memcpy (&sines, sine[i + row], sizeof (sines));
+            std::memcpy (&levelsUsed, level[i + row], sizeof (levelsUsed));
+            term[row] = (sines * gains) * levelsUsed;
+        }
+
+        const auto mode = transposed (term);
+        EightFloats sum {};
+        for (int k = 0; k < 8; ++k)
+            sum = sum + mode[k];
+        std::memcpy (sums + i, &sum, sizeof (sum));
+    }
+
+    for (; i < numSamples; ++i)
+    {
+        EightFloats sines, levelsUsed;
+        std::memcpy (&sines, sine[i], sizeof (sines));
+        std::memcpy (&levelsUsed, level[i], sizeof (levelsUsed));
+        const EightFloats terms = (sines * gains) * levelsUsed;
+        float sum = 0.0f;
+        for (int k = 0; k < 8; ++k)
+            sum = sum + terms[k];
+        sums[i] = sum;
+    }
+}
+}
