@@ -1,62 +1,204 @@
+#include "dsp/Kernels.h"
 #include "reference/ReferenceEngine.h"
 #include "support/ProcessorRig.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
+#include <vector>
 
-// The optimised engine against the straightforward formulas: a long, dense
-// passage over every material, with Space, Drive and Volume moving, must give
-// the same samples, bit for bit.
-TEST (EngineEquivalence, DensePassageMatchesTheStraightforwardFormulas)
+// The optimised engine against the straightforward formulas: every kernel variant
+// this processor can run, at every common sample rate, mono and stereo, must give
+// the samples of the plain per-sample engine, bit for bit.
+namespace
 {
-    constexpr double rate = 48000.0;
-    const int blockSizes[] = { 512, 64, 1, 333, 4096, 100 };
+struct Setting
+{
+    const char* id;
+    float value;
+};
 
-    ProcessorRig fast (rate, 4096);
-    reference::Instrument plain;
-    const auto set = [&] (const char* id, float value)
+struct Block
+{
+    int size;
+    std::vector<Setting> settings;
+    juce::MidiBuffer midi;
+};
+
+// Silence (the reverb starts out able to skip its work), a dense passage with
+// notes, note-offs, the sustain pedal, all-notes-off and steals (hard stops) while
+// every parameter moves, then silence, then notes again. A long silence lets the
+// tail die to exact zeros, so that the reverb skips its work again until the
+// notes wake it.
+constexpr double longSilenceSeconds = 20.0; // the shortest tail dies in about 19 s
+
+std::vector<Block> passage (double rate, double silenceSeconds)
+{
+    std::mt19937 random (77);
+    const auto uniform = [&random] { return (float) (random() % 10001) / 10000.0f; };
+
+    // Values as the parameters hold them, which is what the plain engine must get.
+    const SorvekProcessor parameters;
+    const auto held = [&parameters] (Setting setting)
     {
-        fast.setParameter (id, value);
-        plain.setParameter (id, fast.processor.apvts.getRawParameterValue (id)->load());
+        const auto* parameter = parameters.apvts.getParameter (setting.id);
+        setting.value = parameter->convertFrom0to1 (parameter->convertTo0to1 (setting.value));
+        return setting;
+    };
+    const int blockSizes[] = { 512, 64, 1, 333, 4096, 100 };
+    std::vector<Block> blocks;
+    long position = 0;
+
+    const auto addBlocks = [&] (double seconds, bool playing, float space)
+    {
+        const auto end = position + (long) (seconds * rate);
+        while (position < end)
+        {
+            Block block;
+            block.size = (int) std::min<long> (blockSizes[blocks.size() % std::size (blockSizes)], end - position);
+            block.settings.push_back ({ "space", space });
+            if (playing)
+            {
+                if (blocks.size() % 40 == 0)
+                    for (const auto* id : { "decay", "bright", "strike", "inharm" })
+                        block.settings.push_back ({ id, uniform() });
+                if (blocks.size() % 40 == 20)
+                    block.settings.push_back ({ "material", (float) (random() % 4) });
+                block.settings.push_back ({ "drive", uniform() });
+                block.settings.push_back ({ "volume", -60.0f + 66.0f * uniform() });
+
+                for (int n = (int) (random() % 4); n > 0; --n)
+                {
+                    const auto at = (int) (random() % (unsigned) block.size);
+                    const int note = 12 + (int) (random() % 110);
+                    switch (random() % 8)
+                    {
+                        case 0:  block.midi.addEvent (juce::MidiMessage::noteOff (1, note), at); break;
+                        case 1:  block.midi.addEvent (juce::MidiMessage::controllerEvent (1, 64, (int) (random() % 128)), at); break;
+                        case 2:  block.midi.addEvent (juce::MidiMessage::allNotesOff (1), at); break;
+                        default: block.midi.addEvent (juce::MidiMessage::noteOn (1, note, 0.05f + 0.95f * uniform()), at); break;
+                    }
+                }
+            }
+            for (auto& setting : block.settings)
+                setting = held (setting);
+            position += block.size;
+            blocks.push_back (std::move (block));
+        }
+    };
+
+    addBlocks (0.25, false, 0.5f);
+    addBlocks (2.0, true, 0.6f);
+    addBlocks (silenceSeconds, false, 0.002f);
+    addBlocks (1.0, true, 0.3f);
+    return blocks;
+}
+
+// Plays the passage through the plain engine; `take` sees each block and where it starts.
+void playReference (const std::vector<Block>& blocks, double rate, int channels,
+                    const std::function<void (long, const juce::AudioBuffer<float>&)>& take)
+{
+    reference::Instrument plain;
+    plain.setParameter ("drive", 0.1f);
+    plain.setParameter ("volume", -8.0f);
+    plain.prepare (rate);
+
+    long position = 0;
+    for (const auto& block : blocks)
+    {
+        for (const auto& setting : block.settings)
+            plain.setParameter (setting.id, setting.value);
+        juce::AudioBuffer<float> buffer (channels, block.size);
+        auto midi = block.midi;
+        plain.processBlock (buffer, midi);
+        take (position, buffer);
+        position += block.size;
+    }
+}
+
+std::vector<float> renderReference (const std::vector<Block>& blocks, double rate, int channels)
+{
+    std::vector<float> out;
+    playReference (blocks, rate, channels, [&out] (long, const juce::AudioBuffer<float>& buffer)
+    {
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            out.insert (out.end(), buffer.getReadPointer (c), buffer.getReadPointer (c) + buffer.getNumSamples());
+    });
+    return out;
+}
+
+// Compares as it goes and reports the first difference.
+::testing::AssertionResult matchesReference (const std::vector<Block>& blocks, double rate, int channels,
+                                             const std::vector<float>& expected)
+{
+    SorvekProcessor processor;
+    processor.setPlayConfigDetails (0, channels, rate, 4096);
+    const auto set = [&processor] (const char* id, float value)
+    {
+        auto* parameter = processor.apvts.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
     };
     set ("drive", 0.1f);
     set ("volume", -8.0f);
-    fast.processor.prepareToPlay (rate, 4096);
-    plain.prepare (rate);
+    processor.prepareToPlay (rate, 4096);
 
-    std::mt19937 random (77);
-    const auto uniform = [&random] { return (float) (random() % 10001) / 10000.0f; };
-    long compared = 0;
-
-    for (int block = 0; block < 2400; ++block) // about 30 seconds
+    size_t at = 0;
+    for (size_t b = 0; b < blocks.size(); ++b)
     {
-        if (block % 40 == 0)
-        {
-            set ("material", (float) (random() % 4));
-            set ("decay", uniform());
-            set ("bright", uniform());
-            set ("strike", uniform());
-            set ("inharm", uniform());
-        }
-        set ("space", block % 300 < 60 ? 0.0f : uniform());
-        set ("drive", uniform());
-        set ("volume", -60.0f + 66.0f * uniform());
+        const auto& block = blocks[b];
+        for (const auto& setting : block.settings)
+            set (setting.id, setting.value);
+        juce::AudioBuffer<float> buffer (channels, block.size);
+        auto midi = block.midi;
+        processor.processBlock (buffer, midi);
 
-        const int size = blockSizes[(size_t) block % std::size (blockSizes)];
-        juce::MidiBuffer midi;
-        for (int n = (int) (random() % 4); n > 0; --n)
-            midi.addEvent (juce::MidiMessage::noteOn (1, 12 + (int) (random() % 110), 0.05f + 0.95f * uniform()),
-                           (int) (random() % (unsigned) size));
-
-        juce::AudioBuffer<float> a (2, size), b (2, size);
-        juce::MidiBuffer midiCopy (midi);
-        fast.processor.processBlock (a, midi);
-        plain.processBlock (b, midiCopy);
-
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < size; ++i, ++compared)
-                ASSERT_EQ (a.getSample (c, i), b.getSample (c, i)) << "block " << block << " channel " << c << " sample " << i;
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < block.size; ++i, ++at)
+                if (buffer.getSample (c, i) != expected[at])
+                    return ::testing::AssertionFailure() << "block " << b << ", channel " << c << ", sample " << i
+                                                         << ": " << buffer.getSample (c, i) << " instead of " << expected[at];
     }
-    EXPECT_GT (compared, 2'000'000);
+    return ::testing::AssertionSuccess();
+}
+
+struct RestoreKernels
+{
+    const qel::Kernels& saved = qel::activeKernels();
+    ~RestoreKernels() { qel::useKernels (saved); }
+};
+}
+
+TEST (EngineEquivalence, EveryKernelVariantMatchesTheStraightforwardFormulas)
+{
+    const RestoreKernels restore;
+
+    for (const double rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
+        for (const int channels : { 1, 2 })
+        {
+            // Only a stereo output has Space; one rate with a long silence suffices.
+            const bool longSilence = rate == 44100.0 && channels == 2;
+            const auto blocks = passage (rate, longSilence ? longSilenceSeconds : 0.5);
+            const auto expected = renderReference (blocks, rate, channels);
+            for (const auto& kernels : qel::kernelsForThisProcessor())
+            {
+                qel::useKernels (kernels);
+                EXPECT_TRUE (matchesReference (blocks, rate, channels, expected))
+                    << kernels.name << " at " << rate << " Hz, " << channels << " channel(s)";
+            }
+        }
+}
+
+TEST (EngineEquivalence, TheLongSilenceEndsInExactZeros)
+{
+    // What the passage relies on: its silent stretch lets the tail die out completely.
+    constexpr double rate = 44100.0;
+    const auto silenceEnds = (long) ((0.25 + 2.0 + longSilenceSeconds) * rate);
+    float lastSecondPeak = -1.0f;
+    playReference (passage (rate, longSilenceSeconds), rate, 2, [&] (long position, const juce::AudioBuffer<float>& buffer)
+    {
+        if (position >= silenceEnds - (long) rate && position + buffer.getNumSamples() <= silenceEnds)
+            lastSecondPeak = std::max (lastSecondPeak, buffer.getMagnitude (0, buffer.getNumSamples()));
+    });
+    EXPECT_EQ (lastSecondPeak, 0.0f);
 }
