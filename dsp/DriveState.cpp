@@ -8,8 +8,7 @@ namespace qel
 {
 namespace
 {
-// The bias makes the curve asymmetric; it is the float 0.3, widened.
-constexpr double bias = static_cast<double> (0.3f);
+constexpr double bias = static_cast<double> (DriveState::bias);
 
 // The compiler folds math calls on constants with correct rounding, while the
 // per-sample path gets the library's own rounding. Silence maps to exact zeros

@@ -12,6 +12,9 @@ struct DriveState
 {
     static constexpr int maxChannels = 2;
 
+    // The bias makes the curve asymmetric.
+    static constexpr float bias = 0.3f;
+
     // The last argument of the saturator and ln (cosh) of it, per channel.
     std::array<double, maxChannels> lastArgument {};
     std::array<double, maxChannels> lastAntiderivative {};

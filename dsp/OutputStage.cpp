@@ -21,6 +21,25 @@ float driveGainFor (float drive)
 }
 }
 
+float OutputStage::reverbDecaySeconds (float space) noexcept
+{
+    return std::max (4.5f * space + 1.5f, 0.1f);
+}
+
+double OutputStage::longestTailSeconds (float maximumVolumeDecibels, float floorDecibels) noexcept
+{
+    // The drive's output is normaliser * (tanh (u) - tanh (bias)): at most
+    // (1 + tanh 0.3) / tanh (g) in magnitude, largest at the smallest gain g = 1.
+    // Times the loudest volume, that is the ceiling of everything the stage puts out.
+    const double ceiling = (1.0 + std::tanh (static_cast<double> (DriveState::bias))) / std::tanh (1.0)
+                           * static_cast<double> (juce::Decibels::decibelsToGain (maximumVolumeDecibels));
+    const double fallDecibels = 20.0 * std::log10 (ceiling) - static_cast<double> (floorDecibels);
+
+    // Once the voices are silent, the tail falls by 60 dB per RT60 (damping only
+    // shortens it), and RT60 is longest with Space at its maximum.
+    return static_cast<double> (reverbDecaySeconds (1.0f)) * fallDecibels / 60.0;
+}
+
 void OutputStage::prepare (double sampleRate, float drive, float volumeDecibels)
 {
     const auto rampLength = static_cast<int> (std::floor (sampleRate * rampSeconds));
@@ -38,37 +57,44 @@ void OutputStage::prepare (double sampleRate, float drive, float volumeDecibels)
     prepared = true;
 }
 
-float OutputStage::process (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples,
+float OutputStage::process (juce::AudioBuffer<float>& buffer, int numChannels, int startSample, int numSamples,
                             float space, float drive, float volumeDecibels) noexcept
 {
     numChannels = std::min (numChannels, buffer.getNumChannels());
 
     if (space > spaceThreshold && numChannels >= 2)
-        applySpace (buffer, numSamples, space);
+        applySpace (buffer, startSample, numSamples, space);
 
-    applyDrive (buffer, numChannels, numSamples, drive);
-    applyVolume (buffer, numChannels, numSamples, volumeDecibels);
+    applyDrive (buffer, numChannels, startSample, numSamples, drive);
+    applyVolume (buffer, numChannels, startSample, numSamples, volumeDecibels);
 
-    return buffer.getNumChannels() > 0 ? buffer.getMagnitude (0, numSamples) : 0.0f;
+    return buffer.getNumChannels() > 0 ? buffer.getMagnitude (startSample, numSamples) : 0.0f;
 }
 
-void OutputStage::applySpace (juce::AudioBuffer<float>& buffer, int numSamples, float space) noexcept
+void OutputStage::clear() noexcept
+{
+    reverb.clear();
+    driveState.reset();
+}
+
+void OutputStage::applySpace (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, float space) noexcept
 {
     if (wetBuffer.getNumSamples() < numSamples)
         wetBuffer.setSize (2, numSamples, false, false, true);
 
-    wetBuffer.copyFrom (0, 0, buffer, 0, 0, numSamples);
-    wetBuffer.copyFrom (1, 0, buffer, 1, 0, numSamples);
+    wetBuffer.copyFrom (0, 0, buffer, 0, startSample, numSamples);
+    wetBuffer.copyFrom (1, 0, buffer, 1, startSample, numSamples);
 
-    reverb.setParameters (std::max (4.5f * space + 1.5f, 0.1f), roomSizeFactor, reverbPredelaySeconds);
+    reverb.setParameters (reverbDecaySeconds (space), roomSizeFactor, reverbPredelaySeconds);
     reverb.process (wetBuffer.getWritePointer (0), wetBuffer.getWritePointer (1), numSamples);
 
     const float send = space * wetLevel;
-    buffer.addFrom (0, 0, wetBuffer, 0, 0, numSamples, send);
-    buffer.addFrom (1, 0, wetBuffer, 1, 0, numSamples, send);
+    buffer.addFrom (0, startSample, wetBuffer, 0, 0, numSamples, send);
+    buffer.addFrom (1, startSample, wetBuffer, 1, 0, numSamples, send);
 }
 
-void OutputStage::applyDrive (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float drive) noexcept
+void OutputStage::applyDrive (juce::AudioBuffer<float>& buffer, int numChannels, int startSample, int numSamples,
+                              float drive) noexcept
 {
     driveGain.setTargetValue (driveGainFor (drive));
     numChannels = std::min (numChannels, DriveState::maxChannels);
@@ -84,13 +110,14 @@ void OutputStage::applyDrive (juce::AudioBuffer<float>& buffer, int numChannels,
             gains[(size_t) i] = driveGain.getNextValue();
 
         for (int c = 0; c < numChannels; ++c)
-            channels[(size_t) c] = buffer.getWritePointer (c, start);
+            channels[(size_t) c] = buffer.getWritePointer (c, startSample + start);
 
         driveState.process (channels.data(), numChannels, gains.data(), length);
     }
 }
 
-void OutputStage::applyVolume (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float volumeDecibels) noexcept
+void OutputStage::applyVolume (juce::AudioBuffer<float>& buffer, int numChannels, int startSample, int numSamples,
+                               float volumeDecibels) noexcept
 {
     volumeGain.setTargetValue (juce::Decibels::decibelsToGain (volumeDecibels));
 
@@ -103,7 +130,7 @@ void OutputStage::applyVolume (juce::AudioBuffer<float>& buffer, int numChannels
             gains[(size_t) i] = volumeGain.getNextValue();
 
         for (int c = 0; c < numChannels; ++c)
-            juce::FloatVectorOperations::multiply (buffer.getWritePointer (c, start), gains.data(), length);
+            juce::FloatVectorOperations::multiply (buffer.getWritePointer (c, startSample + start), gains.data(), length);
     }
 }
 }

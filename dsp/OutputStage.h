@@ -18,16 +18,28 @@ public:
     void prepare (double sampleRate, float drive, float volumeDecibels);
     bool isPrepared() const noexcept { return prepared; }
 
-    // Runs the stage in place on the first `numChannels` channels (1 or 2) and
-    // returns the block's peak magnitude over every channel of the buffer.
-    float process (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples,
+    // Runs the stage in place on the first `numChannels` channels (1 or 2) of the
+    // samples [startSample, startSample + numSamples) and returns their peak
+    // magnitude over every channel of the buffer.
+    float process (juce::AudioBuffer<float>& buffer, int numChannels, int startSample, int numSamples,
                    float space, float drive, float volumeDecibels) noexcept;
 
+    // Forgets the Space tail and the drive's memory, so that silence in gives
+    // silence out at once; the gains keep their ramps. Never allocates.
+    void clear() noexcept;
+
+    // Space's decay time (RT60) at a setting of 0 to 1.
+    static float reverbDecaySeconds (float space) noexcept;
+
+    // How long the Space tail can take to fall from the loudest output the stage
+    // can give, with the volume at most `maximumVolumeDecibels`, to `floorDecibels`.
+    static double longestTailSeconds (float maximumVolumeDecibels, float floorDecibels) noexcept;
 
 private:
-    void applySpace (juce::AudioBuffer<float>& buffer, int numSamples, float space) noexcept;
-    void applyDrive (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float drive) noexcept;
-    void applyVolume (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float volumeDecibels) noexcept;
+    void applySpace (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, float space) noexcept;
+    void applyDrive (juce::AudioBuffer<float>& buffer, int numChannels, int startSample, int numSamples, float drive) noexcept;
+    void applyVolume (juce::AudioBuffer<float>& buffer, int numChannels, int startSample, int numSamples,
+                      float volumeDecibels) noexcept;
 
     DriveState driveState;
     juce::SmoothedValue<float> driveGain { 1.0f };

@@ -80,9 +80,19 @@ void Reverb::prepare (double newSampleRate)
         longestMemory = std::max (longestMemory, (int) memory.size());
     for (const auto& memory : diffusers)
         longestMemory = std::max (longestMemory, (int) memory.size());
-    zeroWrites = longestMemory;
 
     setParameters (2.5f, 1.0f, 0.02);
+    clear();
+}
+
+void Reverb::clear() noexcept
+{
+    for (auto& memory : lines)
+        std::fill (memory.begin(), memory.end(), 0.0f);
+    for (auto& memory : diffusers)
+        std::fill (memory.begin(), memory.end(), 0.0f);
+    std::fill (predelay.begin(), predelay.end(), 0.0f);
+    zeroWrites = longestMemory;
 
     lineWrite.fill (0);
     dampState.fill (0.0f);

@@ -19,6 +19,9 @@ public:
     // Sizes and clears every memory; must not run concurrently with process().
     void prepare (double newSampleRate);
 
+    // Silences every memory at once, as after prepare(); never allocates.
+    void clear() noexcept;
+
     // Never allocates and never clears the memories: the tail keeps evolving.
     void setParameters (float decaySeconds, float sizeFactor, double predelaySeconds) noexcept;
 

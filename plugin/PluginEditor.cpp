@@ -1,6 +1,7 @@
 #include "plugin/PluginEditor.h"
 
 #include "ui/LabeledCombo.h"
+#include "plugin/Parameters.h"
 #include "plugin/Presets.h"
 #include "ui/LabeledKnob.h"
 #include "ui/Theme.h"
@@ -21,24 +22,37 @@ SorvekEditor::SorvekEditor (SorvekProcessor& owner)
 {
     setLookAndFeel (&lookAndFeel);
 
+    constexpr double onePercent = 0.01, oneDecibel = 1.0;
     cells = {
-        { "material", "MATERIAL", true },
-        { "decay", "DECAY", false },
-        { "bright", "BRIGHT", false },
-        { "strike", "STRIKE", false },
-        { "inharm", "INHARM", false },
-        { "space", "SPACE", false },
-        { "drive", "DRIVE", false },
-        { "volume", "VOLUME", false },
+        { Params::ID::material, "MATERIAL", true, 0.0 },
+        { Params::ID::decay, "DECAY", false, onePercent },
+        { Params::ID::bright, "BRIGHT", false, onePercent },
+        { Params::ID::strike, "STRIKE", false, onePercent },
+        { Params::ID::inharm, "INHARM", false, onePercent },
+        { Params::ID::space, "SPACE", false, onePercent },
+        { Params::ID::drive, "DRIVE", false, onePercent },
+        { Params::ID::volume, "VOLUME", false, oneDecibel },
     };
 
     for (const auto& cell : cells)
     {
         std::unique_ptr<juce::Component> control;
+        const auto id = cell.paramID;
         if (cell.isCombo)
-            control = std::make_unique<LabeledCombo> (cell.caption, processorRef.apvts, cell.paramID);
+        {
+            auto combo = std::make_unique<LabeledCombo> (cell.caption, processorRef.apvts, id);
+            combo->box.onContextMenu = [this, id, &box = combo->box] (juce::Point<int> at)
+            { showHostMenu (id, getLocalPoint (&box, at)); };
+            control = std::move (combo);
+        }
         else
-            control = std::make_unique<qel::ui::LabeledKnob> (cell.caption, processorRef.apvts, cell.paramID);
+        {
+            auto knob = std::make_unique<qel::ui::LabeledKnob> (cell.caption, processorRef.apvts, id);
+            knob->slider.setWheelStep (cell.wheelStep);
+            knob->slider.onContextMenu = [this, id, &slider = knob->slider] (juce::Point<int> at)
+            { showHostMenu (id, getLocalPoint (&slider, at)); };
+            control = std::move (knob);
+        }
 
         addAndMakeVisible (*control);
         controls.push_back (std::move (control));
@@ -80,6 +94,17 @@ void SorvekEditor::applySelectedPreset()
         return;
 
     processorRef.setCurrentProgram (id - 1);
+}
+
+void SorvekEditor::showHostMenu (const juce::String& parameterID, juce::Point<int> position)
+{
+    auto* context = getHostContext();
+    auto* parameter = processorRef.apvts.getParameter (parameterID);
+    if (context == nullptr || parameter == nullptr)
+        return;
+
+    if (const auto menu = context->getContextMenuForParameter (parameter))
+        menu->showNativeMenu (position);
 }
 
 void SorvekEditor::timerCallback()

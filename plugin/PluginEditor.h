@@ -17,6 +17,7 @@ public:
         juce::String paramID;
         juce::String caption;
         bool isCombo;
+        double wheelStep; // what one wheel notch moves a knob by: one step of what its text shows
     };
 
     explicit SorvekEditor (SorvekProcessor& owner);
@@ -28,6 +29,9 @@ public:
 private:
     void timerCallback() override;
     void applySelectedPreset();
+
+    // The host's own menu for a parameter (automation, MIDI learn), where the host has one.
+    void showHostMenu (const juce::String& parameterID, juce::Point<int> position);
 
     std::vector<Cell> cells;
     std::vector<std::unique_ptr<juce::Component>> controls;

@@ -7,6 +7,17 @@
 
 #include <cmath>
 
+namespace
+{
+constexpr float tailFloorDecibels = -90.0f;
+
+// MIDI All Sound Off (controller 120) on any channel, read from the raw bytes.
+bool isAllSoundOff (const juce::MidiMessageMetadata& event) noexcept
+{
+    return event.numBytes == 3 && (event.data[0] & 0xf0) == 0xb0 && event.data[1] == 120;
+}
+}
+
 SorvekProcessor::SorvekProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       apvts (*this, nullptr, "PARAMETERS", Params::createLayout())
@@ -46,6 +57,20 @@ void SorvekProcessor::prepareToPlay (double sampleRate, int)
     outputStage.prepare (sampleRate, driveParam->load(), volumeParam->load());
 }
 
+double SorvekProcessor::getTailLengthSeconds() const
+{
+    const auto maximumVolume = apvts.getParameter (Params::ID::volume)->getNormalisableRange().end;
+    return SorvekVoice::longestRingSeconds() + qel::OutputStage::longestTailSeconds (maximumVolume, tailFloorDecibels);
+}
+
+void SorvekProcessor::reset()
+{
+    // Hosts call this when they stop processing, perhaps from another thread.
+    const juce::ScopedLock lock (getCallbackLock());
+    synth.allSoundOff();
+    outputStage.clear();
+}
+
 void SorvekProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
 {
     const juce::ScopedNoDenormals noDenormals;
@@ -61,8 +86,21 @@ void SorvekProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     keyboardState.processNextMidiBuffer (midiMessages, 0, numSamples, true);
     synth.renderNextBlock (buffer, midiMessages, 0, numSamples);
 
-    const float peak = outputStage.process (buffer, numChannels, numSamples,
-                                            spaceParam->load(), driveParam->load(), volumeParam->load());
+    // The voices went silent at each All Sound Off; so do the Space tail and the
+    // drive's memory: the stage runs up to it, forgets, and goes on from there.
+    const float space = spaceParam->load(), drive = driveParam->load(), volume = volumeParam->load();
+    float peak = 0.0f;
+    int done = 0;
+    for (const auto event : midiMessages)
+    {
+        if (! isAllSoundOff (event))
+            continue;
+        const int position = juce::jlimit (done, numSamples, event.samplePosition);
+        peak = std::max (peak, outputStage.process (buffer, numChannels, done, position - done, space, drive, volume));
+        outputStage.clear();
+        done = position;
+    }
+    peak = std::max (peak, outputStage.process (buffer, numChannels, done, numSamples - done, space, drive, volume));
     meterLevels.peak.store (peak, std::memory_order_relaxed);
 }
 

@@ -17,10 +17,13 @@ public:
 
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override {}
+    void reset() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
     using juce::AudioProcessor::processBlock;
 
-    double getTailLengthSeconds() const override { return 8.0; }
+    // The longest ring any setting can produce, down to -90 dBFS: the longest note,
+    // then the Space tail falling from the loudest output. Fixed, as hosts read it once.
+    double getTailLengthSeconds() const override;
     bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return false; }
     bool isMidiEffect() const override { return false; }

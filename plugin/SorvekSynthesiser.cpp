@@ -1,5 +1,7 @@
 #include "plugin/SorvekSynthesiser.h"
 
+#include "plugin/SorvekVoice.h"
+
 #include <algorithm>
 #include <array>
 
@@ -59,4 +61,22 @@ juce::SynthesiserVoice* SorvekSynthesiser::findVoiceToSteal (juce::SynthesiserSo
         return oldestUnprotected;
 
     return top != nullptr ? top : low;
+}
+
+void SorvekSynthesiser::allSoundOff() noexcept
+{
+    const juce::ScopedLock sl (lock);
+    for (int i = 0; i < getNumVoices(); ++i)
+        if (auto* voice = dynamic_cast<SorvekVoice*> (getVoice (i)))
+            voice->cut();
+}
+
+void SorvekSynthesiser::handleMidiEvent (const juce::MidiMessage& message)
+{
+    // The framework treats All Sound Off as All Notes Off, which a struck object
+    // rings through; it must silence at once.
+    if (message.isAllSoundOff())
+        allSoundOff();
+
+    juce::Synthesiser::handleMidiEvent (message);
 }

@@ -5,7 +5,7 @@
 // juce::Synthesiser with the framework's own stealing rules, chosen without the
 // framework's heap allocation and extra lock, so that stealing a voice is safe on
 // the audio thread.
-class SorvekSynthesiser final : public juce::Synthesiser
+class SorvekSynthesiser : public juce::Synthesiser
 {
 public:
     static constexpr int maxVoices = 8;
@@ -13,7 +13,13 @@ public:
     // The lock the framework holds while rendering and while handling MIDI.
     const juce::CriticalSection& getLock() const noexcept { return lock; }
 
+    // Silences every voice at once, strike noise included. Never allocates.
+    void allSoundOff() noexcept;
+
 protected:
+    // All Sound Off cuts every voice first; then the framework's handling.
+    void handleMidiEvent (const juce::MidiMessage& message) override;
+
     juce::SynthesiserVoice* findVoiceToSteal (juce::SynthesiserSound* soundToPlay,
                                               int midiChannel, int midiNoteNumber) const override;
 };

@@ -47,7 +47,7 @@ void SorvekVoice::startNote (int midiNoteNumber, float velocity, juce::Synthesis
     const double sampleRate = getSampleRate();
     const double stretch = static_cast<double> (0.06f * inharm + 1.0f);
     const double fundamental = std::pow (2.0, (midiNoteNumber - 69) / 12.0) * 440.0;
-    const double decaySeconds = static_cast<double> (decay * decay * 12.0f + 0.3f);
+    const double noteDecaySeconds = static_cast<double> (decaySeconds (decay));
     const double brightnessBase = static_cast<double> (bright) + 0.5;
     const float startLevel = 0.65f * velocity + 0.35f;
 
@@ -64,7 +64,7 @@ void SorvekVoice::startNote (int midiNoteNumber, float velocity, juce::Synthesis
         m.enabled = frequency < 0.45 * sampleRate;
 
         // Higher modes ring shorter; each falls by 60 dB over its own time.
-        const double modeSeconds = decaySeconds / (1.0 + 0.8 * k);
+        const double modeSeconds = noteDecaySeconds / (1.0 + 0.8 * k);
         m.decayFactor = static_cast<float> (std::exp (lnOneThousandth / (modeSeconds * sampleRate)));
 
         m.gain = static_cast<float> (std::pow (brightnessBase, 0.7 * k)) / (1.0f + 0.7f * static_cast<float> (k));

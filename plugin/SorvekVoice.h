@@ -48,6 +48,14 @@ public:
     // Silent from now on, strike noise included, and free at once: what All Sound Off asks.
     void cut() noexcept;
 
+    // The time in which mode 0 falls by 60 dB, at a decay setting of 0 to 1.
+    static float decaySeconds (float decay) noexcept { return decay * decay * 12.0f + 0.3f; }
+
+    // The longest a note can sound: every mode starts at a level of at most 1 and
+    // stops below 0.000001, 120 dB down, at 60 dB per decay time (mode 0's is the
+    // longest), so no note outlasts twice the longest decay time.
+    static double longestRingSeconds() noexcept { return 2.0 * static_cast<double> (decaySeconds (1.0f)); }
+
 private:
     bool hasFallenSilent() const noexcept;
 

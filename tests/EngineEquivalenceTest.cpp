@@ -27,8 +27,8 @@ struct Block
 };
 
 // Silence (the reverb starts out able to skip its work), a dense passage with
-// notes, note-offs, the sustain pedal, all-notes-off and steals (hard stops) while
-// every parameter moves, then silence, then notes again. A long silence lets the
+// notes, note-offs, the sustain pedal, all-notes-off, all-sound-off and steals
+// (hard stops) while every parameter moves, then silence, then notes again. A long silence lets the
 // tail die to exact zeros, so that the reverb skips its work again until the
 // notes wake it.
 constexpr double longSilenceSeconds = 20.0; // the shortest tail dies in about 19 s
@@ -67,6 +67,11 @@ std::vector<Block> passage (double rate, double silenceSeconds)
                     block.settings.push_back ({ "material", (float) (random() % 4) });
                 block.settings.push_back ({ "drive", uniform() });
                 block.settings.push_back ({ "volume", -60.0f + 66.0f * uniform() });
+
+                // Now and then a panic, on any channel, amid the notes.
+                if (blocks.size() % 97 == 50)
+                    block.midi.addEvent (juce::MidiMessage::allSoundOff (1 + (int) (random() % 16)),
+                                         (int) (random() % (unsigned) block.size));
 
                 for (int n = (int) (random() % 4); n > 0; --n)
                 {

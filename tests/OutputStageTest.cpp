@@ -21,7 +21,7 @@ struct StageRig
 
     float run (juce::AudioBuffer<float>& buffer, int numChannels)
     {
-        return stage.process (buffer, numChannels, buffer.getNumSamples(), space, drive, volume);
+        return stage.process (buffer, numChannels, 0, buffer.getNumSamples(), space, drive, volume);
     }
 };
 

@@ -59,7 +59,7 @@ TEST (Parameters, HostSeesEightInOrderWithRangesDefaultsAndTexts)
         EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue (expected.id)->load(), expected.defaultPlain);
     }
 
-    EXPECT_NE (dynamic_cast<juce::AudioParameterChoice*> (&parameterAt (processor, 0)), nullptr);
+    EXPECT_TRUE (parameterAt (processor, 0).isDiscrete());
     EXPECT_EQ (processor.apvts.state.getType().toString(), "PARAMETERS");
 }
 

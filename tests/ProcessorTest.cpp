@@ -1,3 +1,4 @@
+#include "support/AllocationCounter.h"
 #include "support/ProcessorRig.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,10 @@ TEST (Processor, IdentityAndHostContract)
     EXPECT_FALSE (processor.producesMidi());
     EXPECT_FALSE (processor.isMidiEffect());
     EXPECT_TRUE (processor.hasEditor());
-    EXPECT_DOUBLE_EQ (processor.getTailLengthSeconds(), 8.0);
+    // The longest note (twice the 12.3 s decay time at decay 1) and then the Space
+    // tail (RT60 6 s) falling from the output's ceiling, (1 + tanh 0.3) / tanh 1 at
+    // +6 dB (+10.59 dBFS), to -90 dBFS: 24.6 + 6 * 100.59 / 60 seconds.
+    EXPECT_NEAR (processor.getTailLengthSeconds(), 34.659, 0.001);
     EXPECT_EQ (processor.getBusCount (true), 0);
     ASSERT_EQ (processor.getBusCount (false), 1);
     EXPECT_EQ (processor.getBus (false, 0)->getName(), "Output");
@@ -102,7 +106,6 @@ TEST (Processor, ReleaseMessagesLeaveTheRingingUnchanged)
               m.addEvent (juce::MidiMessage::controllerEvent (1, 64, 0), 300);
           } },
         { "all notes off", [] (juce::MidiBuffer& m) { m.addEvent (juce::MidiMessage::allNotesOff (1), 7); } },
-        { "all sound off", [] (juce::MidiBuffer& m) { m.addEvent (juce::MidiMessage::allSoundOff (1), 7); } },
         { "pitch wheel and controllers", [] (juce::MidiBuffer& m)
           {
               m.addEvent (juce::MidiMessage::pitchWheel (1, 0), 3);
@@ -112,6 +115,76 @@ TEST (Processor, ReleaseMessagesLeaveTheRingingUnchanged)
 
     for (const auto& c : cases)
         EXPECT_EQ (render (c.release), reference) << c.name;
+}
+
+TEST (Processor, AllSoundOffOnAnyChannelSilencesVoicesTailAndDriveAtOnce)
+{
+    for (const int channel : { 1, 16 })
+    {
+        SCOPED_TRACE (channel);
+        ProcessorRig rig;
+        rig.setParameter ("space", 1.0f);
+        rig.setParameter ("drive", 1.0f);
+        rig.setParameter ("strike", 1.0f);
+        rig.setParameter ("decay", 1.0f);
+        for (int b = 0; b < 20; ++b)
+        {
+            juce::MidiBuffer midi;
+            if (b % 4 == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 40 + b, 1.0f), 0);
+            rig.processBlock (midi);
+        }
+
+        // Silence from the event on; a note after it in the same block sounds.
+        juce::MidiBuffer panic;
+        panic.addEvent (juce::MidiMessage::allSoundOff (channel), 100);
+        panic.addEvent (juce::MidiMessage::noteOn (1, 72, 1.0f), 300);
+        const auto block = rig.processBlock (panic);
+        EXPECT_GT (block.getMagnitude (0, 100), 0.01f);
+        EXPECT_EQ (block.getMagnitude (100, 200), 0.0f);
+        EXPECT_GT (block.getMagnitude (300, 212), 0.01f);
+
+        juce::MidiBuffer again;
+        again.addEvent (juce::MidiMessage::allSoundOff (channel), 0);
+        for (int b = 0; b < 4; ++b)
+        {
+            const auto silent = rig.processBlock (b == 0 ? again : juce::MidiBuffer());
+            EXPECT_EQ (silent.getMagnitude (0, rig.blockSize), 0.0f) << b;
+        }
+        EXPECT_EQ (rig.activeVoices(), 0);
+    }
+}
+
+TEST (Processor, ResetSilencesEverythingWithoutAllocating)
+{
+    ProcessorRig rig;
+    rig.setParameter ("space", 1.0f);
+    juce::MidiBuffer chord;
+    for (const int note : { 48, 52, 55 })
+        chord.addEvent (juce::MidiMessage::noteOn (1, note, 1.0f), 0);
+    rig.processBlock (chord);
+    for (int b = 0; b < 10; ++b)
+        rig.processBlock();
+
+    long allocations = 0;
+    {
+        const ScopedAllocationCounter counter;
+        rig.processor.reset();
+        allocations = counter.count();
+    }
+    if (ScopedAllocationCounter::isAvailable())
+    {
+        EXPECT_EQ (allocations, 0);
+    }
+
+    EXPECT_EQ (rig.activeVoices(), 0);
+    for (int b = 0; b < 4; ++b)
+        EXPECT_EQ (rig.processBlock().getMagnitude (0, rig.blockSize), 0.0f) << b;
+
+    // And it plays on.
+    juce::MidiBuffer note;
+    note.addEvent (juce::MidiMessage::noteOn (1, 60, 1.0f), 0);
+    EXPECT_GT (rig.processBlock (note).getMagnitude (0, rig.blockSize), 0.05f);
 }
 
 TEST (Processor, StrikingARingingNoteAgainUsesASecondVoice)

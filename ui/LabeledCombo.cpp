@@ -18,8 +18,8 @@ LabeledCombo::LabeledCombo (const juce::String& caption, juce::AudioProcessorVal
     addAndMakeVisible (label);
     addAndMakeVisible (box);
 
-    if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (state.getParameter (parameterID)))
-        box.addItemList (choice->choices, 1);
+    if (auto* parameter = state.getParameter (parameterID); parameter != nullptr && parameter->isDiscrete())
+        box.addItemList (parameter->getAllValueStrings(), 1);
 
     // After the items exist, so the box shows the current choice at once.
     attachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (state, parameterID, box);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/Knob.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 // A caption above a drop-down selector of a choice parameter's choices.
@@ -12,7 +14,7 @@ public:
     void resized() override;
 
     juce::Label label;
-    juce::ComboBox box;
+    qel::ui::ChoiceBox box;
 
 private:
     // Declared last: destroyed before the controls it binds.

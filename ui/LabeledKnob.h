@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/Knob.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace qel::ui
@@ -14,7 +16,7 @@ public:
     void lookAndFeelChanged() override;
     void resized() override;
 
-    juce::Slider slider;
+    Knob slider;
     juce::Label label;
 
 private:

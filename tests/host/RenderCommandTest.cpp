@@ -150,7 +150,8 @@ TEST (RenderCommand, StopsWhenTheSoundHasDiedButNeverPastTheTail)
     const auto song = scratch.file ("song.mid");
     song.replaceWithData (midi.getData(), midi.getSize());
 
-    // The file's last event falls at 1 s + 1880 ticks at 90 bpm, about 3.61 s; the plug-in reports an 8 s tail.
+    // The file's last event falls at 1 s + 1880 ticks at 90 bpm, about 3.61 s; the
+    // plug-in reports a tail of about 34.7 s, which covers its longest ring.
     const double lastEvent = 1.0 + 1880.0 / 480.0 * 0.666667;
     const auto lengthOf = [&] (const juce::StringArray& extra)
     {
@@ -166,9 +167,10 @@ TEST (RenderCommand, StopsWhenTheSoundHasDiedButNeverPastTheTail)
     EXPECT_GT (dryAndShort, lastEvent);
     EXPECT_LT (dryAndShort, lastEvent + 1.5);
 
+    // Deep Gong with Space open rings far longer, and the render waits for it.
     const double longest = lengthOf ({ "--program", "Deep Gong", "--set", "space=1" });
-    EXPECT_GT (longest, dryAndShort);
-    EXPECT_NEAR (longest, lastEvent + 8.0, 0.001);
+    EXPECT_GT (longest, lastEvent + 15.0);
+    EXPECT_LT (longest, lastEvent + 34.66);
 }
 
 TEST (RenderCommand, EachProgramPlaysThePhraseWithEveryPreset)

@@ -59,6 +59,21 @@ void Voice::stopNote (float, bool allowTailOff)
     clearCurrentNote();
 }
 
+void Voice::cut()
+{
+    modeLevel.fill (0.0f);
+    strikeLevel = 0.0f;
+    clearCurrentNote();
+}
+
+void Synth::handleMidiEvent (const juce::MidiMessage& message)
+{
+    if (message.isAllSoundOff())
+        for (int i = 0; i < getNumVoices(); ++i)
+            static_cast<Voice*> (getVoice (i))->cut();
+    SorvekSynthesiser::handleMidiEvent (message);
+}
+
 void Voice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples)
 {
     float sum = 0.0f;
@@ -200,16 +215,22 @@ void Instrument::prepare (double rate)
     for (int i = 0; i < synth.getNumVoices(); ++i)
         synth.getVoice (i)->setCurrentPlaybackSampleRate (rate);
 
+    sampleRate = rate;
     const int ramp = (int) std::floor (rate * 0.02);
     driveGain.setCurrentAndTargetValue (((drive * 100.0f) / 100.0f) * 23.0f + 1.0f);
     driveGain.reset (ramp);
     volumeGain.setCurrentAndTargetValue (juce::Decibels::decibelsToGain (volume));
     volumeGain.reset (ramp);
+    resetDrive();
+    reverb.prepare (rate);
+    wetBuffer.setSize (2, 4096);
+}
+
+void Instrument::resetDrive()
+{
     const double bias = (double) 0.3f;
     lastArgument.fill (bias);
     lastAntiderivative.fill (std::log (std::cosh (libraryValue (bias))));
-    reverb.prepare (rate);
-    wetBuffer.setSize (2, 4096);
 }
 
 void Instrument::setParameter (const char* id, float value)
@@ -228,27 +249,46 @@ void Instrument::setParameter (const char* id, float value)
 void Instrument::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const juce::ScopedNoDenormals noDenormals;
-    const int channels = buffer.getNumChannels();
     const int n = buffer.getNumSamples();
     buffer.clear();
     synth.renderNextBlock (buffer, midi, 0, n);
 
+    // All Sound Off also clears the Space tail and the drive's memory where it stands.
+    driveGain.setTargetValue (((drive * 100.0f) / 100.0f) * 23.0f + 1.0f);
+    volumeGain.setTargetValue (juce::Decibels::decibelsToGain (volume));
+    int start = 0;
+    for (const auto event : midi)
+    {
+        if (! event.getMessage().isAllSoundOff())
+            continue;
+        const int at = std::clamp (event.samplePosition, start, n);
+        outputStage (buffer, start, at);
+        reverb.prepare (sampleRate);
+        resetDrive();
+        start = at;
+    }
+    outputStage (buffer, start, n);
+}
+
+void Instrument::outputStage (juce::AudioBuffer<float>& buffer, int start, int end)
+{
+    const int channels = buffer.getNumChannels();
+    const int n = end - start;
     if (space > 0.001f && channels >= 2)
     {
         if (wetBuffer.getNumSamples() < n)
             wetBuffer.setSize (2, n, false, false, true);
-        wetBuffer.copyFrom (0, 0, buffer, 0, 0, n);
-        wetBuffer.copyFrom (1, 0, buffer, 1, 0, n);
+        wetBuffer.copyFrom (0, 0, buffer, 0, start, n);
+        wetBuffer.copyFrom (1, 0, buffer, 1, start, n);
         reverb.setParameters (std::max (4.5f * space + 1.5f, 0.1f), 1.15f, 0.012);
         reverb.process (wetBuffer.getWritePointer (0), wetBuffer.getWritePointer (1), n);
-        buffer.addFrom (0, 0, wetBuffer, 0, 0, n, space * 0.6f);
-        buffer.addFrom (1, 0, wetBuffer, 1, 0, n, space * 0.6f);
+        buffer.addFrom (0, start, wetBuffer, 0, 0, n, space * 0.6f);
+        buffer.addFrom (1, start, wetBuffer, 1, 0, n, space * 0.6f);
     }
 
-    driveGain.setTargetValue (((drive * 100.0f) / 100.0f) * 23.0f + 1.0f);
     const double bias = (double) 0.3f;
     const double tanhBias = std::tanh (libraryValue (bias));
-    for (int i = 0; i < n; ++i)
+    for (int i = start; i < end; ++i)
     {
         const float g = driveGain.getNextValue();
         for (int c = 0; c < channels; ++c)
@@ -264,8 +304,7 @@ void Instrument::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffe
         }
     }
 
-    volumeGain.setTargetValue (juce::Decibels::decibelsToGain (volume));
-    for (int i = 0; i < n; ++i)
+    for (int i = start; i < end; ++i)
     {
         const float g = volumeGain.getNextValue();
         for (int c = 0; c < channels; ++c)

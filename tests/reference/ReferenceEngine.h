@@ -26,6 +26,9 @@ public:
     void renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples) override;
     using juce::SynthesiserVoice::renderNextBlock;
 
+    // All Sound Off: silent at once, noise included.
+    void cut();
+
 private:
     const VoiceParams* params;
     std::array<double, 8> modePhase {}, modeIncrement {};
@@ -55,6 +58,13 @@ private:
     float damping = 0.41f;
 };
 
+// The plug-in's voice allocation, with All Sound Off cutting these voices.
+class Synth final : public SorvekSynthesiser
+{
+protected:
+    void handleMidiEvent (const juce::MidiMessage& message) override;
+};
+
 // The whole instrument: synthesiser, Space, drive, volume, as one block function.
 class Instrument
 {
@@ -66,10 +76,14 @@ public:
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
 
 private:
+    void resetDrive();
+    void outputStage (juce::AudioBuffer<float>& buffer, int start, int end);
+
+    double sampleRate = 48000.0;
     std::atomic<float> material { 0.0f }, decay { 0.5f }, bright { 0.5f }, strike { 0.3f }, inharm { 0.3f };
     float space = 0.35f, drive = 0.1f, volume = -8.0f;
     VoiceParams voiceParams { &material, &decay, &bright, &strike, &inharm };
-    SorvekSynthesiser synth;
+    Synth synth;
     std::array<double, 2> lastArgument {}, lastAntiderivative {};
     juce::SmoothedValue<float> driveGain { 1.0f }, volumeGain { 1.0f };
     Reverb reverb;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BuildPaths.h"
+
 #include <juce_core/juce_core.h>
 
 // Runs a command-line tool the way a user would, and keeps what it printed.
@@ -10,7 +12,8 @@ struct ToolRun
 
     static ToolRun run (const juce::String& tool, const juce::StringArray& arguments, int timeoutMs = 120000)
     {
-        juce::StringArray command { tool };
+        auto command = juce::StringArray::fromTokens (qel::test::programEmulator, " ", "");
+        command.add (tool);
         command.addArray (arguments);
 
         ToolRun result;
