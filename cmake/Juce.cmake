@@ -28,7 +28,7 @@ set(QEL_JUCE_DEFINITIONS
     JUCE_VST3_CAN_REPLACE_VST2=0)
 
 include(${CMAKE_CURRENT_LIST_DIR}/JuceBase.cmake)
-include(${CMAKE_CURRENT_LIST_DIR}/JuceVst3StatePatch.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/JuceVst3Patch.cmake)
 
 # Compiles a set of JUCE modules once into a static library and hands their
 # include paths and definitions on to everything that links it, except JUCE's

@@ -1,9 +1,9 @@
-# JUCE's VST3 wrapper with patches/vst3-state-trailer.patch applied (the patch says
+# JUCE's VST3 wrapper with patches/vst3-wrapper.patch applied (the patch says
 # why), compiled in place of the original. The patch goes onto a copy in the build
 # tree, so it applies alike to a JUCE source tree and to an installed JUCE package.
 find_program(QEL_PATCH_PROGRAM patch REQUIRED)
 
-set(qel_wrapper_patch ${CMAKE_CURRENT_LIST_DIR}/patches/vst3-state-trailer.patch)
+set(qel_wrapper_patch ${CMAKE_CURRENT_LIST_DIR}/patches/vst3-wrapper.patch)
 set(qel_wrapper_name juce_audio_plugin_client_VST3.cpp)
 
 get_target_property(qel_wrapper_sources juce_audio_plugin_client_VST3 INTERFACE_SOURCES)
