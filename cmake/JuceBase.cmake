@@ -27,4 +27,4 @@ endforeach()
 
 target_compile_features(qel_juce_base PUBLIC cxx_std_17)
 target_compile_definitions(qel_juce_base PUBLIC ${QEL_JUCE_DEFINITIONS})
-target_link_libraries(qel_juce_base PRIVATE juce::juce_recommended_config_flags)
+target_link_libraries(qel_juce_base PUBLIC qel_exactness PRIVATE juce::juce_recommended_config_flags)

@@ -15,3 +15,10 @@ foreach(flags CMAKE_CXX_FLAGS CMAKE_CXX_FLAGS_${qel_build_type} CMAKE_C_FLAGS CM
         message(FATAL_ERROR "${flags} asks for fast-math (${${flags}}); the sound engine must not be built with it")
     endif()
 endforeach()
+
+# Arithmetic in exactly the order written: no contraction into fused multiply-adds
+# (which aarch64 compilers and clang do by default), no fast-math. The sound engine
+# and the JUCE code it runs (vector operations, ramps) compile with these, and hand
+# them on to whatever compiles their headers.
+add_library(qel_exactness INTERFACE)
+target_compile_options(qel_exactness INTERFACE -ffp-contract=off -fno-fast-math)

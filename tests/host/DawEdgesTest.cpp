@@ -187,3 +187,79 @@ TEST (DawEdges, NonFiniteAutomationKeepsTheLastFiniteValue)
         }
     }
 }
+
+namespace
+{
+// The plug-in's part of a JUCE host's project: its component state, which ends
+// with the framework's trailer (a zero, a small tree, the tree's size, an identifier).
+juce::MemoryBlock componentState (juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock project;
+    plugin.getStateInformation (project);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (project.getData(), (int) project.getSize());
+    juce::MemoryBlock state;
+    if (xml != nullptr && xml->getChildByName ("IComponent") != nullptr)
+        state.fromBase64Encoding (xml->getChildByName ("IComponent")->getAllSubText());
+    return state;
+}
+
+void restoreComponentState (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& state)
+{
+    juce::XmlElement xml ("VST3PluginState");
+    xml.createNewChildElement ("IComponent")->addTextElement (state.toBase64Encoding());
+    juce::MemoryBlock project;
+    juce::AudioProcessor::copyXmlToBinary (xml, project);
+    plugin.setStateInformation (project.getData(), (int) project.getSize());
+}
+}
+
+TEST (DawEdges, ProjectStatesLoadAsSavedAndCorruptTrailersAreIgnored)
+{
+    const auto source = load();
+    ASSERT_NE (source, nullptr);
+    parameter (*source, "material").setValueNotifyingHost (1.0f);
+    parameter (*source, "decay").setValueNotifyingHost (0.25f);
+    parameter (*source, "volume").setValueNotifyingHost (0.75f);
+    auto* bypass = source->getBypassParameter();
+    ASSERT_NE (bypass, nullptr);
+    bypass->setValueNotifyingHost (1.0f);
+
+    const auto saved = componentState (*source);
+    ASSERT_GT (saved.getSize(), 31u);
+    const juce::String identifier ("JUCEPrivateData");
+    ASSERT_EQ (juce::String::fromUTF8 (static_cast<const char*> (saved.getData()) + saved.getSize() - 15, 15), identifier);
+
+    const auto texts = [] (juce::AudioPluginInstance& plugin)
+    {
+        juce::StringArray all;
+        for (const auto* id : parameterIds)
+            all.add (parameter (plugin, id).getCurrentValueAsText());
+        return all;
+    };
+
+    // As saved: every parameter and the bypass come back.
+    {
+        const auto target = load();
+        ASSERT_NE (target, nullptr);
+        restoreComponentState (*target, saved);
+        EXPECT_EQ (texts (*target), texts (*source));
+        EXPECT_EQ (target->getBypassParameter()->getValue(), 1.0f);
+    }
+
+    // The trailer's size field, damaged: the trailer is ignored (the bypass stays
+    // off) and the parameters, which precede it, still load.
+    const auto sizeField = saved.getSize() - 15 - 8;
+    for (const std::uint64_t damagedSize : { std::uint64_t { 1 } << 40, std::uint64_t (saved.getSize()),
+                                             std::uint64_t (saved.getSize() - 23), ~std::uint64_t { 0 } })
+    {
+        auto damaged = saved;
+        const auto littleEndian = juce::ByteOrder::swapIfBigEndian (damagedSize);
+        damaged.copyFrom (&littleEndian, (int) sizeField, sizeof (littleEndian));
+
+        const auto target = load();
+        ASSERT_NE (target, nullptr);
+        restoreComponentState (*target, damaged);
+        EXPECT_EQ (texts (*target), texts (*source)) << damagedSize;
+        EXPECT_EQ (target->getBypassParameter()->getValue(), 0.0f) << damagedSize;
+    }
+}
