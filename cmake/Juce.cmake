@@ -16,7 +16,13 @@ else()
     else()
         message(STATUS "JUCE: fetching the 8.0.6 tag")
     endif()
-    FetchContent_MakeAvailable(JUCE)
+    # Out of `all` and out of `cmake --install`: the project installs its own
+    # programs, not JUCE's headers and tools.
+    FetchContent_GetProperties(JUCE)
+    if(NOT juce_POPULATED)
+        FetchContent_Populate(JUCE)
+        add_subdirectory(${juce_SOURCE_DIR} ${juce_BINARY_DIR} EXCLUDE_FROM_ALL)
+    endif()
 endif()
 
 # Every compile of JUCE in the project, plug-in and host alike, shares these.
@@ -28,7 +34,7 @@ set(QEL_JUCE_DEFINITIONS
     JUCE_VST3_CAN_REPLACE_VST2=0)
 
 include(${CMAKE_CURRENT_LIST_DIR}/JuceBase.cmake)
-include(${CMAKE_CURRENT_LIST_DIR}/JuceVst3Patch.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/JucePatches.cmake)
 
 # Compiles a set of JUCE modules once into a static library and hands their
 # include paths and definitions on to everything that links it, except JUCE's

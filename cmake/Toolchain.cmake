@@ -22,3 +22,6 @@ endforeach()
 # them on to whatever compiles their headers.
 add_library(qel_exactness INTERFACE)
 target_compile_options(qel_exactness INTERFACE -ffp-contract=off -fno-fast-math)
+
+# Hardened like Debian's own packages: a read-only relocation table, bound at load.
+add_link_options(LINKER:-z,relro LINKER:-z,now)

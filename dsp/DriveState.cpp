@@ -8,7 +8,8 @@ namespace qel
 {
 namespace
 {
-constexpr double bias = static_cast<double> (DriveState::bias);
+// The bias as every calculation uses it: the float, widened.
+constexpr double widenedBias = static_cast<double> (DriveState::bias);
 
 // The compiler folds math calls on constants with correct rounding, while the
 // per-sample path gets the library's own rounding. Silence maps to exact zeros
@@ -22,10 +23,10 @@ double opaque (double value) noexcept
 
 void DriveState::reset() noexcept
 {
-    tanhOfBias = std::tanh (opaque (bias));
-    lastArgument.fill (bias);
-    lastAntiderivative.fill (std::log (std::cosh (opaque (bias))));
-    tanhArgument.fill (bias);
+    tanhOfBias = std::tanh (opaque (widenedBias));
+    lastArgument.fill (widenedBias);
+    lastAntiderivative.fill (std::log (std::cosh (opaque (widenedBias))));
+    tanhArgument.fill (widenedBias);
     tanhOfArgument.fill (tanhOfBias);
     normalisedGain = 0.0f; // no gain yet: the first position computes its normaliser
 }
@@ -45,7 +46,7 @@ void DriveState::process (float* const* channels, int numChannels, const float* 
         {
             const size_t m = c == 0 ? 0 : 1;
             const double p = lastArgument[m];
-            const double u = static_cast<double> (channels[c][i]) * static_cast<double> (g) + bias;
+            const double u = static_cast<double> (channels[c][i]) * static_cast<double> (g) + widenedBias;
 
             double antiderivative, y;
             if (juce::exactlyEqual (u, p))

@@ -4,6 +4,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-QEL_SKIP_APT="${QEL_SKIP_APT:-0}" tools/configure.sh -DQEL_BUILD_BENCHMARKS=ON > /dev/null
+tools/configure.sh -DQEL_BUILD_BENCHMARKS=ON > /dev/null
 cmake --build build --target sorvek_bench
 exec build/bench/sorvek_bench --benchmark_min_time=2 "$@"

@@ -61,8 +61,10 @@ work=$(mktemp -d "$destination/.download.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 if [ "$mode" = --download-only ]; then
-    (cd "$work" && apt-get "${private_apt[@]}" source --download-only "$package/trixie" >&2)
-    mv "$work"/* "$destination"/
+    # What could be fetched is kept: a package's own files can be missing from an archive.
+    (cd "$work" && apt-get "${private_apt[@]}" source --download-only "$package/trixie" >&2) \
+        || echo "debian-source: not every file of $package could be fetched" >&2
+    find "$work" -mindepth 1 -maxdepth 1 -exec mv {} "$destination"/ \;
     printf '%s\n' "$destination"
     exit 0
 fi

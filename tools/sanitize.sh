@@ -17,7 +17,7 @@ flags="-fsanitize=$kind -fno-omit-frame-pointer -g"
 
 cmake -S . -B "build-$kind" -G Ninja \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DFETCHCONTENT_SOURCE_DIR_JUCE="$juce_dir" \
+    ${juce_dir:+-DFETCHCONTENT_SOURCE_DIR_JUCE="$juce_dir"} \
     -DQEL_BUILD_TOOLS=OFF \
     -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=$kind" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=$kind" \

@@ -2,8 +2,8 @@
 # Builds Steinberg's VST3 validator once, from the SDK that Debian 13 packages
 # (the source package vst3sdk), into the same cache as JUCE, and the SDK's
 # example delay effect, which the tests load as a bundle holding no instrument.
-# Needs the trixie deb-src entry that tools/setup-debian.sh adds. Prints the
-# validator's path, then the effect bundle's.
+# The sources come through tools/debian-source.sh's private apt configuration.
+# Prints the validator's path, then the effect bundle's.
 set -euo pipefail
 
 cache="${QEL_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/qel-sorvek}"
@@ -17,7 +17,7 @@ if [ ! -x "$validator" ]; then
     if [ ! -f "$sdk/CMakeLists.txt" ]; then
         work=$(mktemp -d "$cache/vst3sdk-src.XXXXXX")
         # The packaging files may be missing from the archive; the original tarballs suffice.
-        (cd "$work" && apt-get source -q --download-only vst3sdk/trixie >&2) || true
+        "$(dirname "$0")/debian-source.sh" vst3sdk "$work" --download-only > /dev/null || true
         main=$(find "$work" -maxdepth 1 -name 'vst3sdk_*.orig.tar.*' | head -n 1)
         [ -n "$main" ] || { echo "setup-validator: could not download the vst3sdk sources" >&2; exit 1; }
 

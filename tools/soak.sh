@@ -4,6 +4,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-QEL_SKIP_APT="${QEL_SKIP_APT:-0}" tools/configure.sh > /dev/null
+tools/configure.sh > /dev/null
 cmake --build build --target sorvek-soak
 exec build/tools/render/sorvek-soak "$@"

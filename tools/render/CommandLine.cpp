@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "BuildTree.h"
+
 #include "PluginControls.h"
 #include "RenderOptions.h"
 #include "RenderSession.h"
@@ -77,6 +79,11 @@ int runCommandLine (const juce::StringArray& arguments, const juce::File& defaul
     if (options.showHelp)
     {
         out << usage();
+        return 0;
+    }
+    if (options.showVersion)
+    {
+        out << "sorvek-render " << version << std::endl;
         return 0;
     }
 

@@ -32,7 +32,8 @@ bool readWholeNumber (const juce::String& text, int& value)
 juce::String usage()
 {
     return "usage: sorvek-render [options]\n"
-           "  --plugin PATH       VST3 bundle to play (default: the one just built)\n"
+           "  --plugin PATH       VST3 bundle to play (default: the one just built, else the\n"
+           "                      installed one, ~/.vst3 before the system's folders)\n"
            "  --program N|NAME    factory program by number (from 0) or name\n"
            "  --set ID=VALUE      parameter by identifier, value in its own units (repeatable)\n"
            "  --midi FILE         Standard MIDI File to play (default: a built-in phrase)\n"
@@ -43,7 +44,8 @@ juce::String usage()
            "  --channels N        output channels (default 2)\n"
            "  --out FILE          WAV file to write (default render.wav)\n"
            "  --float             32-bit float samples (default 24-bit PCM)\n"
-           "  --help              this text\n";
+           "  --help              this text\n"
+           "  --version           the version of sorvek-render and the plug-in it comes with\n";
 }
 
 ParsedOptions parseArguments (const juce::StringArray& arguments, const juce::File& defaultPlugin,
@@ -71,6 +73,8 @@ ParsedOptions parseArguments (const juce::StringArray& arguments, const juce::Fi
 
         if (option == "--help" || option == "-h")
             o.showHelp = true;
+        else if (option == "--version")
+            o.showVersion = true;
         else if (option == "--plugin")
             o.plugin = workingDirectory.getChildFile (value);
         else if (option == "--program")

@@ -22,6 +22,7 @@ struct RenderOptions
     juce::File output;
     bool floatSamples = false;
     bool showHelp = false;
+    bool showVersion = false;
 };
 
 struct ParsedOptions

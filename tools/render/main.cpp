@@ -1,5 +1,6 @@
 #include "CommandLine.h"
-#include "DefaultPlugin.h"
+#include "BuildTree.h"
+#include "PluginLocation.h"
 
 #include <juce_events/juce_events.h>
 
@@ -14,6 +15,11 @@ int main (int argc, char* argv[])
     for (int i = 1; i < argc; ++i)
         arguments.add (juce::CharPointer_UTF8 (argv[i]));
 
-    return qel::render::runCommandLine (arguments, juce::File (qel::render::defaultPluginPath),
+    const qel::render::PluginSearch search { juce::File::getSpecialLocation (juce::File::currentExecutableFile),
+                                             juce::File (qel::render::builtProgram),
+                                             juce::File (qel::render::builtBundle),
+                                             juce::File::getSpecialLocation (juce::File::userHomeDirectory) };
+
+    return qel::render::runCommandLine (arguments, qel::render::defaultPlugin (search),
                                         std::cout, std::cerr, isatty (STDERR_FILENO) != 0);
 }

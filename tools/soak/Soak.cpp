@@ -2,7 +2,7 @@
 // program changes through the built bundle, as a long DAW session would play it.
 // Fails unless every sample is finite and within the drive stage's bounds, and
 // the last minute costs no more than 10 % over the first.
-#include "DefaultPlugin.h"
+#include "BuildTree.h"
 #include "RenderSession.h"
 #include "host/PluginHost.h"
 
@@ -27,7 +27,7 @@ int main (int argc, char* argv[])
     const juce::StringArray arguments (argv + 1, argc - 1);
     const int minutes = juce::jmax (2, arguments.contains ("--minutes") ? arguments[arguments.indexOf ("--minutes") + 1].getIntValue() : 60);
     const auto bundle = juce::File (arguments.contains ("--plugin") ? arguments[arguments.indexOf ("--plugin") + 1]
-                                                                    : juce::String (qel::render::defaultPluginPath));
+                                                                    : juce::String (qel::render::builtBundle));
 
     auto loaded = qel::host::loadVst3Instrument (bundle, rate, block);
     if (loaded.instance == nullptr)

@@ -1,0 +1,30 @@
+# cmake --install: the plug-ins where hosts look for them, the Standalone as
+# bin/qel-sorvek with its desktop entry and icon, sorvek-render, man pages, and the
+# licence and readme. Per user: tools/install-user.sh.
+set(CMAKE_INSTALL_DOCDIR "share/doc/qel-sorvek" CACHE PATH "Documentation (the licence and readme)")
+include(GNUInstallDirs)
+
+# Hosts search <prefix>/lib/vst3 and <prefix>/lib/lv2, never the multiarch folders.
+set(QEL_INSTALL_VST3DIR "lib/vst3" CACHE PATH "Where the VST3 bundle goes")
+set(QEL_INSTALL_LV2DIR "lib/lv2" CACHE PATH "Where the LV2 bundle goes")
+
+foreach(format VST3 LV2)
+    install(DIRECTORY "$<TARGET_GENEX_EVAL:QelSorvek_${format},$<TARGET_PROPERTY:QelSorvek_${format},JUCE_PLUGIN_ARTEFACT_FILE>>"
+            DESTINATION ${QEL_INSTALL_${format}DIR}
+            USE_SOURCE_PERMISSIONS)
+endforeach()
+
+install(PROGRAMS $<TARGET_FILE:QelSorvek_Standalone> DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME qel-sorvek)
+if(TARGET sorvek-render)
+    install(TARGETS sorvek-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+
+install(FILES packaging/qel-sorvek.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES packaging/qel-sorvek.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+
+foreach(page qel-sorvek sorvek-render)
+    configure_file(packaging/${page}.1.in ${CMAKE_BINARY_DIR}/man/${page}.1 @ONLY)
+    install(FILES ${CMAKE_BINARY_DIR}/man/${page}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endforeach()
+
+install(FILES LICENSE README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Checks the Debian package as a user meets it: lintian, installation with apt,
+# the plug-ins where hosts look, the programs on PATH, the man pages and desktop
+# entry, and a purge that leaves nothing behind. Needs root (or sudo) for apt.
+#   tools/package-test.sh [path of the .deb; default: build it with tools/package.sh]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+deb="${1:-$(tools/package.sh | tail -n 1)}"
+as_root=()
+[ "$(id -u)" -eq 0 ] || as_root=(sudo)
+fail() { echo "package-test: $*" >&2; exit 1; }
+
+# No error and no warning; informational tags are printed for the record.
+report=$(lintian --info "$deb" 2> /dev/null || true)
+grep -E "^I:" <<< "$report" | sort | uniq -c || true
+if grep -E "^(E|W):" <<< "$report"; then
+    fail "lintian reports errors or warnings"
+fi
+
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$(realpath "$deb")" > /dev/null
+files=$(dpkg -L qel-sorvek)
+
+# Hosts find the plug-ins in their default folders.
+env -u LV2_PATH lv2ls | grep -qx "urn:qel-audio:sorvek" || fail "lv2ls does not list urn:qel-audio:sorvek"
+[ -d "/usr/lib/vst3/QEL SORVEK.vst3" ] || fail "no VST3 bundle in /usr/lib/vst3"
+
+# sorvek-render from PATH loads the installed VST3 through the host library, and it sounds.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+render=$(cd "$scratch" && sorvek-render --seconds 2 --out render.wav)
+echo "$render"
+[ -s "$scratch/render.wav" ] || fail "sorvek-render wrote no WAV file"
+peak=$(sed -n 's/.*peak \(-\?[0-9.]*\) dBFS.*/\1/p' <<< "$render")
+awk -v p="$peak" 'BEGIN { exit !(p != "" && p > -30) }' || fail "the installed plug-in is silent (peak $peak dBFS)"
+[ "$(sorvek-render --version)" = "sorvek-render $(dpkg-query -W -f='${Version}' qel-sorvek)" ] || fail "--version"
+
+# The Standalone starts on a virtual display and quits on an interrupt.
+xvfb-run -a -s "-screen 0 1280x1024x24" bash tests/formats/standalone.sh "$(command -v qel-sorvek)"
+
+# The man pages render; the desktop entry is valid.
+for page in sorvek-render qel-sorvek; do
+    MANWIDTH=80 man "$page" 2> "$scratch/man.log" | grep -q "^NAME" || fail "man $page does not render"
+    [ ! -s "$scratch/man.log" ] || { cat "$scratch/man.log"; fail "man $page warns"; }
+done
+desktop-file-validate /usr/share/applications/qel-sorvek.desktop
+
+# A purge leaves no file of the package behind.
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get purge -y -q qel-sorvek > /dev/null
+left=()
+while IFS= read -r path; do
+    [ -n "$path" ] || continue
+    if [ -d "$path" ]; then
+        case "$path" in *.vst3|*.lv2|*/qel-sorvek) left+=("$path") ;; esac
+    elif [ -e "$path" ] || [ -L "$path" ]; then
+        left+=("$path")
+    fi
+done <<< "$files"
+[ ${#left[@]} -eq 0 ] || fail "left behind after purge: ${left[*]}"
+echo "package-test: ok"
