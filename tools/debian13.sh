@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# On demand: the README's two commands in a fresh Debian 13 ("trixie") chroot, so
+# the build is proven with Debian 13's own JUCE 8 package and its GCC. The chroot
+# is made with debootstrap from the archive this machine's apt configuration
+# names, under build-trixie/, and the repository is copied into it. Needs root.
+#   tools/debian13.sh [--keep]     (--keep leaves the chroot for inspection)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+[ "$(id -u)" -eq 0 ] || { echo "debian13: needs root (debootstrap, chroot)" >&2; exit 1; }
+command -v debootstrap > /dev/null || DEBIAN_FRONTEND=noninteractive apt-get install -y -q debootstrap > /dev/null
+
+archive=$(awk '/^URIs:/ { for (i = 2; i <= NF; i++) if ($i !~ /security/) { print $i; exit } }' \
+              /etc/apt/sources.list.d/*.sources 2> /dev/null | head -n 1)
+[ -n "$archive" ] || archive=$(awk '$1 == "deb" && $0 !~ /security/ { print $2; exit }' /etc/apt/sources.list)
+
+root=$PWD/build-trixie/root
+mounts=(proc sys dev dev/pts)
+cleanup() {
+    for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do umount -l "$root/${mounts[$i]}" 2> /dev/null || true; done
+    [ "${1:-}" = --keep ] || rm -rf "$PWD/build-trixie"
+}
+trap 'cleanup "${keep:-}"' EXIT
+keep="${1:-}"
+
+started=$(date +%s)
+rm -rf build-trixie
+mkdir -p build-trixie
+echo "debian13: debootstrap trixie from $archive"
+debootstrap --variant=minbase --include=ca-certificates,sudo trixie "$root" "$archive" > build-trixie/debootstrap.log
+echo "debian13: chroot ready after $(( $(date +%s) - started )) s"
+
+for m in "${mounts[@]}"; do mount --bind "/$m" "$root/$m"; done
+mkdir -p "$root/dev/shm"
+git ls-files -z | tar --null -T - -cf - | (mkdir -p "$root/src" && tar -xf - -C "$root/src")
+(cd "$root/src" && git init -q && git add -A && git -c user.name=ci -c user.email=ci@localhost commit -qm snapshot)
+
+run() { chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 bash -c "$*"; }
+run "apt-get update -q > /dev/null && DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends git > /dev/null"
+
+step=$(date +%s)
+run "cd /src && tools/build.sh"
+echo "debian13: tools/build.sh took $(( $(date +%s) - step )) s"
+run "dpkg-query -W -f='JUCE package: \${Package} \${Version}\n' juce-modules-source; g++ --version | head -n 1; grep -m1 'JUCE: ' /src/build/CMakeFiles/CMakeOutput.log 2> /dev/null || true"
+
+step=$(date +%s)
+run "cd /src && tools/test.sh"
+echo "debian13: tools/test.sh took $(( $(date +%s) - step )) s; all in $(( $(date +%s) - started )) s"
