@@ -41,7 +41,7 @@ run "apt-get update -q > /dev/null && DEBIAN_FRONTEND=noninteractive apt-get ins
 step=$(date +%s)
 run "cd /src && tools/build.sh"
 echo "debian13: tools/build.sh took $(( $(date +%s) - step )) s"
-run "dpkg-query -W -f='JUCE package: \${Package} \${Version}\n' juce-modules-source; g++ --version | head -n 1; grep -m1 'JUCE: ' /src/build/CMakeFiles/CMakeOutput.log 2> /dev/null || true"
+run "dpkg-query -W -f='JUCE package: \${Package} \${Version}\n' juce-modules-source; g++ --version | head -n 1; grep -c juce-modules-source /src/build/CMakeCache.txt > /dev/null; grep '^JUCE_DIR' /src/build/CMakeCache.txt"
 
 step=$(date +%s)
 run "cd /src && tools/test.sh"
