@@ -14,26 +14,9 @@ mode="${3:-}"
 cache="${QEL_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/qel-sorvek}"
 apt_root="$cache/apt"
 
-# The archive's address is whatever this machine already uses for Debian.
-archive_uri() {
-    local uri=""
-    local file
-    for file in /etc/apt/sources.list.d/*.sources; do
-        [ -f "$file" ] || continue
-        uri=$(awk '/^URIs:/ { for (i = 2; i <= NF; i++) if ($i !~ /security/) { print $i; exit } }' "$file")
-        [ -n "$uri" ] && break
-    done
-    if [ -z "$uri" ]; then
-        uri=$(cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null \
-              | awk '$1 == "deb" && $0 !~ /security/ { for (i = 2; i <= NF; i++) if ($i ~ /^[a-z]+:\/\//) { print $i; exit } }')
-    fi
-    [ -n "$uri" ] || { echo "debian-source: no Debian archive in the apt configuration" >&2; exit 1; }
-    printf '%s\n' "${uri%/}"
-}
-
 mkdir -p "$apt_root/lists/partial" "$apt_root/archives/partial" "$apt_root/sources.list.d"
 keyring=/usr/share/keyrings/debian-archive-keyring.gpg
-echo "deb-src [signed-by=$keyring] $(archive_uri) trixie main" > "$apt_root/sources.list"
+echo "deb-src [signed-by=$keyring] $("$(dirname "$0")/archive-uri.sh") trixie main" > "$apt_root/sources.list"
 
 private_apt=(
     -o "Dir::Etc::SourceList=$apt_root/sources.list"

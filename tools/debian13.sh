@@ -10,9 +10,7 @@ cd "$(dirname "$0")/.."
 [ "$(id -u)" -eq 0 ] || { echo "debian13: needs root (debootstrap, chroot)" >&2; exit 1; }
 command -v debootstrap > /dev/null || DEBIAN_FRONTEND=noninteractive apt-get install -y -q debootstrap > /dev/null
 
-archive=$(awk '/^URIs:/ { for (i = 2; i <= NF; i++) if ($i !~ /security/) { print $i; exit } }' \
-              /etc/apt/sources.list.d/*.sources 2> /dev/null | head -n 1)
-[ -n "$archive" ] || archive=$(awk '$1 == "deb" && $0 !~ /security/ { print $2; exit }' /etc/apt/sources.list)
+archive=$(tools/archive-uri.sh)
 
 root=$PWD/build-trixie/root
 mounts=(proc sys dev dev/pts)
