@@ -52,7 +52,7 @@ void OutputStage::prepare (double sampleRate, float drive, float volumeDecibels)
     reverb.prepare (sampleRate);
 
     if (wetBuffer.getNumChannels() != 2 || wetBuffer.getNumSamples() != preparedBlockSize)
-        wetBuffer.setSize (2, preparedBlockSize);
+        sizeWetBuffer (preparedBlockSize);
 
     prepared = true;
 }
@@ -77,10 +77,17 @@ void OutputStage::clear() noexcept
     driveState.reset();
 }
 
+void OutputStage::sizeWetBuffer (int numSamples)
+{
+    wetMemory.assign (2 * (size_t) numSamples, 0.0f);
+    float* const channels[] = { wetMemory.data(), wetMemory.data() + numSamples };
+    wetBuffer.setDataToReferTo (channels, 2, numSamples);
+}
+
 void OutputStage::applySpace (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, float space) noexcept
 {
     if (wetBuffer.getNumSamples() < numSamples)
-        wetBuffer.setSize (2, numSamples, false, false, true);
+        sizeWetBuffer (numSamples);
 
     wetBuffer.copyFrom (0, 0, buffer, 0, startSample, numSamples);
     wetBuffer.copyFrom (1, 0, buffer, 1, startSample, numSamples);

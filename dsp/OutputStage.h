@@ -1,9 +1,12 @@
 #pragma once
 
 #include "dsp/DriveState.h"
+#include "dsp/ResidentAllocator.h"
 #include "dsp/Reverb.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
+
+#include <vector>
 
 namespace qel
 {
@@ -11,6 +14,10 @@ namespace qel
 class OutputStage
 {
 public:
+    OutputStage() = default;
+    OutputStage (const OutputStage&) = delete;
+    OutputStage& operator= (const OutputStage&) = delete;
+
     // Blocks up to this length never allocate.
     static constexpr int preparedBlockSize = 4096;
 
@@ -36,6 +43,7 @@ public:
     static double longestTailSeconds (float maximumVolumeDecibels, float floorDecibels) noexcept;
 
 private:
+    void sizeWetBuffer (int numSamples);
     void applySpace (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, float space) noexcept;
     void applyDrive (juce::AudioBuffer<float>& buffer, int numChannels, int startSample, int numSamples, float drive) noexcept;
     void applyVolume (juce::AudioBuffer<float>& buffer, int numChannels, int startSample, int numSamples,
@@ -44,7 +52,8 @@ private:
     DriveState driveState;
     juce::SmoothedValue<float> driveGain { 1.0f };
     Reverb reverb;
-    juce::AudioBuffer<float> wetBuffer;
+    std::vector<float, ResidentAllocator<float>> wetMemory;
+    juce::AudioBuffer<float> wetBuffer; // refers to wetMemory
     juce::SmoothedValue<float> volumeGain { 1.0f };
     bool prepared = false;
 };

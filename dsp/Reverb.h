@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/ResidentAllocator.h"
+
 #include <array>
 #include <cstddef>
 #include <vector>
@@ -36,10 +38,12 @@ public:
     int getPredelayMemorySize() const noexcept { return (int) predelay.size(); }
 
 private:
+    using Memory = std::vector<float, ResidentAllocator<float>>;
+
     double sampleRate = 48000.0;
-    std::array<std::vector<float>, numLines> lines;
-    std::array<std::vector<float>, numDiffusers> diffusers;
-    std::vector<float> predelay;
+    std::array<Memory, numLines> lines;
+    std::array<Memory, numDiffusers> diffusers;
+    Memory predelay;
     std::array<double, numLines> lineMs {};
     std::array<int, numLines> lineLength {};
     std::array<int, numLines> lineWrite {};

@@ -1,5 +1,6 @@
 #include "dsp/OutputStage.h"
 #include "support/AllocationCounter.h"
+#include "support/PageFaults.h"
 #include "support/ProcessorRig.h"
 
 #include <gtest/gtest.h>
@@ -240,6 +241,34 @@ TEST (OutputStage, LongBlocksAreProcessedWhole)
     };
 
     EXPECT_EQ (render ({ 10000 }), render ({ 4096, 4096, 1808 }));
+}
+
+// The delay lines are walked a little further every block; a page that became
+// copy-on-write after prepare would fault when the walk first reaches it.
+TEST (OutputStage, NoPageFaultsAfterPrepareEvenAfterAFork)
+{
+    if (! ScopedAllocationCounter::isAvailable())
+        GTEST_SKIP() << "the sanitizer's shadow memory faults on its own";
+
+    for (const double sampleRate : { 48000.0, 192000.0 })
+    {
+        StageRig rig (sampleRate);
+        rig.space = 1.0f;
+        rig.drive = 0.5f;
+        auto input = noise (2, 64, 3);
+        auto buffer = input;
+
+        forkAChild();
+        rig.run (buffer, 2); // the stage's own fields and this stack, written once
+
+        const long before = threadPageFaults();
+        for (int block = 0; block < (int) (sampleRate * 0.5) / 64; ++block) // past the longest memory
+        {
+            buffer.makeCopyOf (input, true);
+            rig.run (buffer, 2);
+        }
+        EXPECT_EQ (threadPageFaults() - before, 0) << sampleRate;
+    }
 }
 
 TEST (OutputStage, MeterPublishesTheBlockPeakAfterVolume)
