@@ -1,4 +1,5 @@
 #include "dsp/OutputStage.h"
+#include "BuildPaths.h"
 #include "support/AllocationCounter.h"
 #include "support/PageFaults.h"
 #include "support/ProcessorRig.h"
@@ -249,6 +250,8 @@ TEST (OutputStage, NoPageFaultsAfterPrepareEvenAfterAFork)
 {
     if (! ScopedAllocationCounter::isAvailable())
         GTEST_SKIP() << "the sanitizer's shadow memory faults on its own";
+    if (*qel::test::programEmulator != '\0')
+        GTEST_SKIP() << "qemu-user takes madvise for a no-op";
 
     for (const double sampleRate : { 48000.0, 192000.0 })
     {
