@@ -1,9 +1,14 @@
 # JUCE 8, in this order: an installed package (Debian 13's juce-modules-source);
 # a source tree given as -DFETCHCONTENT_SOURCE_DIR_JUCE=<path>; else the upstream
 # tag of the version the project is tested with.
-find_package(JUCE 8 CONFIG QUIET)
+# The package's version file accepts only an exact version request, so the
+# major version is checked here instead.
+find_package(JUCE CONFIG QUIET)
 
-if(JUCE_FOUND)
+if(JUCE_FOUND AND NOT JUCE_VERSION VERSION_GREATER_EQUAL 8)
+    message(FATAL_ERROR "JUCE: the installed package is ${JUCE_VERSION} (${JUCE_DIR}); JUCE 8 is needed. "
+                        "Configure with -DCMAKE_DISABLE_FIND_PACKAGE_JUCE=ON to use a JUCE 8 source tree instead.")
+elseif(JUCE_FOUND)
     message(STATUS "JUCE: installed package ${JUCE_VERSION}")
 else()
     include(FetchContent)

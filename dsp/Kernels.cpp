@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstddef>
 
 namespace qel
@@ -71,5 +72,16 @@ void useKernels (const Kernels& kernels) noexcept
     for (const auto& variant : kernelsForThisProcessor())
         if (variant.sines == kernels.sines && variant.modeSums == kernels.modeSums)
             chosen().store (&variant, std::memory_order_relaxed);
+}
+
+void prepareKernels() noexcept
+{
+    (void) activeKernels();
+
+    // The library's sine reads its tables by the argument's bits: arguments
+    // spread over the kernels' whole range [0, 8) reach every table page.
+    volatile double sink = 0.0;
+    for (int i = 0; i < 8192; ++i)
+        sink = sink + std::sin ((double) i * (8.0 / 8192.0));
 }
 }

@@ -1,5 +1,7 @@
 #include "plugin/PluginProcessor.h"
 
+#include "dsp/Kernels.h"
+
 #include "plugin/Parameters.h"
 #include "plugin/PluginEditor.h"
 #include "plugin/Presets.h"
@@ -55,6 +57,7 @@ void SorvekProcessor::prepareToPlay (double sampleRate, int)
             voice->setCurrentPlaybackSampleRate (sampleRate);
 
     outputStage.prepare (sampleRate, driveParam->load(), volumeParam->load());
+    qel::prepareKernels();
 }
 
 double SorvekProcessor::getTailLengthSeconds() const
