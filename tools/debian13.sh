@@ -16,13 +16,15 @@ root=$PWD/build-trixie/root
 mounts=(proc sys dev dev/pts)
 cleanup() {
     for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do umount -l "$root/${mounts[$i]}" 2> /dev/null || true; done
-    [ "${1:-}" = --keep ] || rm -rf "$PWD/build-trixie"
+    [ "${1:-}" = --keep ] || rm -rf --one-file-system "$PWD/build-trixie"
 }
 trap 'cleanup "${keep:-}"' EXIT
 keep="${1:-}"
 
 started=$(date +%s)
-rm -rf build-trixie
+# A run that was killed can leave the bind mounts behind; never delete through them.
+cleanup --keep
+rm -rf --one-file-system build-trixie
 mkdir -p build-trixie
 echo "debian13: debootstrap trixie from $archive"
 debootstrap --variant=minbase --include=ca-certificates,sudo trixie "$root" "$archive" > build-trixie/debootstrap.log
