@@ -37,6 +37,8 @@ struct ResidentAllocator
 
     T* allocate (std::size_t count)
     {
+        if (count == 0)
+            return nullptr;
         if (count > (std::size_t) -1 / sizeof (T) / 2)
             throw std::bad_array_new_length();
         const auto bytes = bytesFor (count);
@@ -50,7 +52,8 @@ struct ResidentAllocator
 
     void deallocate (T* memory, std::size_t count) noexcept
     {
-        munmap (memory, bytesFor (count));
+        if (memory != nullptr)
+            munmap (memory, bytesFor (count));
     }
 #else
     T* allocate (std::size_t count) { return std::allocator<T>().allocate (count); }
