@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 juce::SynthesiserVoice* SorvekSynthesiser::findVoiceToSteal (juce::SynthesiserSound* soundToPlay,
                                                              int, int midiNoteNumber) const
@@ -35,10 +36,15 @@ juce::SynthesiserVoice* SorvekSynthesiser::findVoiceToSteal (juce::SynthesiserSo
     if (numUsable == 0)
         return nullptr;
 
+    // Oldest first. Sounding voices have distinct start times, so any sort gives
+    // the framework's order; insertion suits eight at most (and GCC 14 reads
+    // std::sort over a partly filled array as out of bounds).
+    for (size_t i = 1; i < numUsable; ++i)
+        for (size_t j = i; j > 0 && usable[j]->wasStartedBefore (*usable[j - 1]); --j)
+            std::swap (usable[j], usable[j - 1]);
+
     const auto begin = usable.begin();
     const auto end = usable.begin() + (std::ptrdiff_t) numUsable;
-    std::sort (begin, end, [] (const juce::SynthesiserVoice* a, const juce::SynthesiserVoice* b)
-               { return a->wasStartedBefore (*b); });
 
     // With a single note sounding, the lowest note takes precedence.
     if (top == low)

@@ -10,8 +10,13 @@ for file in /etc/apt/sources.list.d/*.sources; do
     [ -n "$uri" ] && break
 done
 if [ -z "$uri" ]; then
-    uri=$(cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2> /dev/null \
-          | awk '$1 == "deb" && $0 !~ /security/ { for (i = 2; i <= NF; i++) if ($i ~ /^[a-z]+:\/\//) { print $i; exit } }')
+    # Only the list files that exist: a pattern matching none must not fail the pipeline.
+    lists=()
+    for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+        [ -f "$file" ] && lists+=("$file")
+    done
+    [ ${#lists[@]} -eq 0 ] \
+        || uri=$(awk '$1 == "deb" && $0 !~ /security/ { for (i = 2; i <= NF; i++) if ($i ~ /^[a-z]+:\/\//) { print $i; exit } }' "${lists[@]}")
 fi
 [ -n "$uri" ] || { echo "archive-uri: no Debian archive in the apt configuration" >&2; exit 1; }
 printf '%s\n' "${uri%/}"

@@ -15,8 +15,11 @@ cache="${QEL_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/qel-sorvek}"
 apt_root="$cache/apt"
 
 mkdir -p "$apt_root/lists/partial" "$apt_root/archives/partial" "$apt_root/sources.list.d"
-keyring=/usr/share/keyrings/debian-archive-keyring.gpg
-echo "deb-src [signed-by=$keyring] $("$(dirname "$0")/archive-uri.sh") trixie main" > "$apt_root/sources.list"
+# Newer keyring packages name the file .pgp, Debian 12's .gpg.
+keyring=/usr/share/keyrings/debian-archive-keyring.pgp
+[ -f "$keyring" ] || keyring=/usr/share/keyrings/debian-archive-keyring.gpg
+archive=$("$(dirname "$0")/archive-uri.sh")
+echo "deb-src [signed-by=$keyring] $archive trixie main" > "$apt_root/sources.list"
 
 private_apt=(
     -o "Dir::Etc::SourceList=$apt_root/sources.list"
