@@ -11,7 +11,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-juce_dir=$(tools/setup-debian.sh | tail -n 1)
+juce_dir=$(tools/setup-debian.sh --source-tree | tail -n 1)
 
 packages=(g++-aarch64-linux-gnu qemu-user-static)
 for p in libasound2-dev libfontconfig1-dev libfreetype-dev libx11-dev libxcomposite-dev libxcursor-dev \
@@ -32,9 +32,10 @@ if [ ${#missing[@]} -gt 0 ]; then
     "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}" >&2
 fi
 
+# JUCE from its source tree, never an installed package: that one's helpers are
+# built for the build machine and cannot load an aarch64 plug-in.
 options=(-DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/aarch64-linux-gnu.cmake -DCMAKE_BUILD_TYPE=Release
-         -DQEL_WARNINGS_AS_ERRORS=ON)
-[ -z "$juce_dir" ] || options+=(-DFETCHCONTENT_SOURCE_DIR_JUCE="$juce_dir")
+         -DQEL_WARNINGS_AS_ERRORS=ON -DCMAKE_DISABLE_FIND_PACKAGE_JUCE=ON -DFETCHCONTENT_SOURCE_DIR_JUCE="$juce_dir")
 if command -v ccache > /dev/null; then
     options+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi

@@ -8,7 +8,12 @@
 # the system. On Debian 12, which packages no JUCE 8, JUCE's Debian 13 source is
 # fetched through a private apt configuration into the cache (tools/debian-source.sh).
 #   QEL_SKIP_APT=1   never call apt; report what is missing and go on
+#   --source-tree    print JUCE's source tree even where Debian's package is
+#                    installed: a cross-build needs JUCE's helpers built for its
+#                    target, and the package's run only on the build machine
 set -euo pipefail
+want_tree=0
+[ "${1:-}" != --source-tree ] || want_tree=1
 cd "$(dirname "$0")/.."
 
 cache="${QEL_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/qel-sorvek}"
@@ -58,7 +63,7 @@ if [ ${#missing[@]} -gt 0 ]; then
     fi
 fi
 
-if [ "$uses_debian_juce" = 1 ] && installed_juce; then
+if [ "$uses_debian_juce" = 1 ] && installed_juce && [ "$want_tree" = 0 ]; then
     echo
     exit 0
 fi
