@@ -16,7 +16,7 @@ juce_dir=$(tools/setup-debian.sh --source-tree | tail -n 1)
 packages=(g++-aarch64-linux-gnu qemu-user-static)
 for p in libasound2-dev libfontconfig1-dev libfreetype-dev libx11-dev libxcomposite-dev libxcursor-dev \
          libxext-dev libxinerama-dev libxrandr-dev libjpeg-dev libpng-dev zlib1g-dev libgtest-dev \
-         libjack-jackd2-dev; do
+         libjack-jackd2-dev libxtst-dev; do
     packages+=("$p:arm64")
 done
 missing=()
