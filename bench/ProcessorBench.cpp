@@ -124,15 +124,3 @@ BENCHMARK (eightVoicesAllModes)->Unit (benchmark::kMicrosecond);
 BENCHMARK (eightVoicesSpaceAndDrive)->Unit (benchmark::kMicrosecond);
 BENCHMARK (eightVoicesLongBlocks)->Unit (benchmark::kMicrosecond);
 BENCHMARK (tailOverOneMinute)->Unit (benchmark::kMillisecond)->Iterations (1);
-
-int main (int argc, char** argv)
-{
-    const juce::ScopedJuceInitialiser_GUI juce;
-    const juce::ScopedNoDenormals noDenormals;
-    benchmark::Initialize (&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

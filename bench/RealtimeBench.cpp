@@ -8,7 +8,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <X11/Xlib.h>
 #include <pthread.h>
 #include <sys/resource.h>
 
@@ -250,22 +249,3 @@ void dawSession (benchmark::State& state)
 }
 
 BENCHMARK (dawSession)->Arg (30)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
-
-// Xlib's default handler ends the process on any protocol error; a bare virtual
-// display without a window manager lacks some window properties.
-int ignoreXError (Display*, XErrorEvent*)
-{
-    return 0;
-}
-
-int main (int argc, char** argv)
-{
-    XSetErrorHandler (ignoreXError);
-    const juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

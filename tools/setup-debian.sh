@@ -27,6 +27,7 @@ packages=(
     clang libclang-rt-dev llvm
     libjack-jackd2-dev lilv-utils lv2-dev sordi x11-utils
     lintian desktop-file-utils man-db
+    python3 # tools/bench-compare.sh reads the results with it
 )
 
 . /etc/os-release
