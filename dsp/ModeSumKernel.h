@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace qel::kernels
 {
@@ -55,25 +56,66 @@ struct EightByEight
                __builtin_shufflevector (u3, u7, 4, 5, 6, 7, 12, 13, 14, 15) } };
 }
 
+// The rounded sines of eight arguments, in vectors of the variant's width.
+template <int Lanes, bool Fused>
+[[gnu::always_inline]] inline void eightSines (const FourDoubles& low, const FourDoubles& high, float* out) noexcept
+{
+    using Doubles = typename Vectors<Lanes>::Doubles;
+    using Masks = typename Vectors<Lanes>::Masks;
+    constexpr int vectors = 8 / Lanes;
+    static_assert (Lanes == 2 || Lanes == 4, "vectors of two or four doubles");
+
+    Doubles v[vectors];
+    if constexpr (Lanes == 4)
+    {
+        v[0] = low;
+        v[1] = high;
+    }
+    else
+    {
+        v[0] = __builtin_shufflevector (low, low, 0, 1);
+        v[1] = __builtin_shufflevector (low, low, 2, 3);
+        v[2] = __builtin_shufflevector (high, high, 0, 1);
+        v[3] = __builtin_shufflevector (high, high, 2, 3);
+    }
+
+    Masks unsettled[vectors];
+#pragma GCC unroll 4
+    for (int n = 0; n < vectors; ++n)
+        roundedSines<Lanes, Fused> (v[n], out + n * Lanes, unsettled[n]);
+
+    // One test for all of them: the library is rarely needed.
+    Masks any = unsettled[0];
+#pragma GCC unroll 4
+    for (int n = 1; n < vectors; ++n)
+        any |= unsettled[n];
+    if (__builtin_expect (anyNegative (any), 0))
+        for (int n = 0; n < vectors; ++n)
+            fixUnsettled (v[n], unsettled[n], out + n * Lanes);
+}
+
 // Sample by sample this is: for every enabled mode still at 0.000001 or more,
 // advance the phase, take the sine and add (sine * gain) * level, then decay the
-// level. It runs in three passes over the chunk so that the eight modes advance
-// side by side in vector registers and the sines are taken in bulk; every float
-// operation is the same, in the same order, as the plain loop.
+// level. It runs in two passes over the chunk so that the eight modes advance
+// side by side in vector registers; every float operation is the same, in the
+// same order, as the plain loop.
 template <int SineLanes, bool FusedSine>
 [[gnu::always_inline]] inline void modeSums (ModeBank::State& state, float* sums, int numSamples) noexcept
 {
     static_assert (ModeBank::numModes == 8, "one vector of eight modes");
     constexpr int chunkSize = ModeBank::chunkSize;
-    alignas (64) double argument[chunkSize][8];
     alignas (64) float level[chunkSize][8];
     alignas (64) float sine[chunkSize][8];
 
-    // Pass 1: phases and levels, all modes at once. A mode below the threshold
+    // Pass 1: phases, levels and sines, all modes at once. A mode below the threshold
     // stops for good: its phase and level freeze, and it reads as level 0.
-    EightInts enabled {};
+    // A disabled mode's threshold is NaN, which no level reaches: then one
+    // comparison decides both, and yields masks the selects can use as they are.
+    EightFloats threshold;
     for (int k = 0; k < 8; ++k)
-        enabled[k] = state.enabled[(size_t) k] ? -1 : 0;
+        threshold[k] = state.enabled[(size_t) k] ? inaudibleLevel : std::numeric_limits<float>::quiet_NaN();
+    const FourDoubles thresholdLow = __builtin_convertvector (__builtin_shufflevector (threshold, threshold, 0, 1, 2, 3), FourDoubles);
+    const FourDoubles thresholdHigh = __builtin_convertvector (__builtin_shufflevector (threshold, threshold, 4, 5, 6, 7), FourDoubles);
 
     EightFloats levels, decay;
     FourDoubles phaseLow, phaseHigh, incrementLow, incrementHigh;
@@ -86,9 +128,10 @@ template <int SineLanes, bool FusedSine>
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const EightInts active = enabled & (levels >= inaudibleLevel);
-        const FourMasks activeLow = __builtin_convertvector (__builtin_shufflevector (active, active, 0, 1, 2, 3), FourMasks);
-        const FourMasks activeHigh = __builtin_convertvector (__builtin_shufflevector (active, active, 4, 5, 6, 7), FourMasks);
+        // The same test on the levels widened to doubles (exactly), for the lanes of the phases.
+        const EightInts active = levels >= threshold;
+        const FourMasks activeLow = __builtin_convertvector (__builtin_shufflevector (levels, levels, 0, 1, 2, 3), FourDoubles) >= thresholdLow;
+        const FourMasks activeHigh = __builtin_convertvector (__builtin_shufflevector (levels, levels, 4, 5, 6, 7), FourDoubles) >= thresholdHigh;
 
         // A stopped mode advances by +0, which leaves its phase (>= 0, < 1) as it
         // is: the phase chain then needs no select on `active`, only the wrap.
@@ -102,20 +145,19 @@ template <int SineLanes, bool FusedSine>
         const FourDoubles argumentLow = activeLow ? phaseLow * twoPi : FourDoubles {} + 1.0;
         const FourDoubles argumentHigh = activeHigh ? phaseHigh * twoPi : FourDoubles {} + 1.0;
         const EightFloats levelUsed = active ? levels : EightFloats {};
-        std::memcpy (argument[i], &argumentLow, sizeof (argumentLow));
-        std::memcpy (argument[i] + 4, &argumentHigh, sizeof (argumentHigh));
         std::memcpy (level[i], &levelUsed, sizeof (levelUsed));
         levels = active ? levels * decay : levels;
+
+        // The sines right here, not in a pass of their own: their independent work
+        // hides the latency of the phase and level chains.
+        eightSines<SineLanes, FusedSine> (argumentLow, argumentHigh, sine[i]);
     }
 
     std::memcpy (state.level.data(), &levels, sizeof (levels));
     std::memcpy (state.phase.data(), &phaseLow, sizeof (phaseLow));
     std::memcpy (state.phase.data() + 4, &phaseHigh, sizeof (phaseHigh));
 
-    // Pass 2: every sine of the chunk.
-    sinesOfBlocks<SineLanes, FusedSine> (argument[0], sine[0], numSamples * 8);
-
-    // Pass 3: the sum in mode order. A silent mode adds (sine * gain) * 0, a
+    // Pass 2: the sum in mode order. A silent mode adds (sine * gain) * 0, a
     // signed zero, which leaves the running sum unchanged, as skipping it would.
     EightFloats gains;
     std::memcpy (&gains, state.gain.data(), sizeof (gains));
