@@ -1,8 +1,13 @@
 #include "dsp/DriveState.h"
 
+#include "dsp/Kernels.h"
+
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace qel
 {
@@ -26,51 +31,142 @@ void DriveState::reset() noexcept
     tanhOfBias = std::tanh (opaque (widenedBias));
     lastArgument.fill (widenedBias);
     lastAntiderivative.fill (std::log (std::cosh (opaque (widenedBias))));
+    lastAntiderivativeExact.fill (true);
     tanhArgument.fill (widenedBias);
     tanhOfArgument.fill (tanhOfBias);
     normalisedGain = 0.0f; // no gain yet: the first position computes its normaliser
 }
 
-void DriveState::process (float* const* channels, int numChannels, const float* gains, int numSamples) noexcept
+// One position with the library's functions throughout.
+float DriveState::exactStep (std::size_t m, double u, float normaliserHere) noexcept
 {
+    const double p = lastArgument[m];
+
+    double antiderivative, y;
+    if (juce::exactlyEqual (u, p))
+    {
+        // ln (cosh (u)) is the last one; the mean of tanh over [u, u] is tanh (u).
+        antiderivative = lastAntiderivative[m];
+        if (! juce::exactlyEqual (u, tanhArgument[m]))
+        {
+            tanhArgument[m] = u;
+            tanhOfArgument[m] = std::tanh (u);
+        }
+        y = tanhOfArgument[m];
+    }
+    else
+    {
+        antiderivative = std::log (std::cosh (u));
+        if (std::abs (u - p) < smallestStep)
+        {
+            y = std::tanh (0.5 * (p + u));
+        }
+        else
+        {
+            const double previous = lastAntiderivativeExact[m] ? lastAntiderivative[m] : std::log (std::cosh (p));
+            y = (antiderivative - previous) / (u - p);
+        }
+        lastAntiderivativeExact[m] = true;
+    }
+
+    lastArgument[m] = u;
+    lastAntiderivative[m] = antiderivative;
+    return normaliserHere * static_cast<float> (y - tanhOfBias);
+}
+
+// The positions where the fast ln (cosh) settles the float output take it; the
+// others, and every position it does not cover, take the library's path.
+void DriveState::processChannel (float* samples, std::size_t m, const float* gains, const float* normalisers,
+                                 int numSamples) noexcept
+{
+    double arguments[chunkSize + 1];
+    double antiderivatives[chunkSize + 1];
+    float outputs[chunkSize];
+    std::int64_t settled[chunkSize];
+
+    // Index 0 holds the last position: every step reads its predecessor the same way.
+    arguments[0] = lastArgument[m];
+    antiderivatives[0] = lastAntiderivative[m];
+    bool moves = false;
     for (int i = 0; i < numSamples; ++i)
     {
-        const float g = gains[i];
-        if (! juce::exactlyEqual (g, normalisedGain))
+        arguments[i + 1] = static_cast<double> (samples[i]) * static_cast<double> (gains[i]) + widenedBias;
+        moves |= ! juce::exactlyEqual (arguments[i + 1], arguments[i]);
+    }
+
+    // A held input (silence above all) repeats the last position, whose tanh the
+    // library's path gives once (a normaliser of 1 leaves the float as it is).
+    if (! moves)
+    {
+        const float held = exactStep (m, arguments[1], 1.0f);
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = normalisers[i] * held;
+        return;
+    }
+
+    // The fast values stand in for the library's at both ends of each step,
+    // whichever of the two the memory holds; the check allows for either.
+    const bool allSettled = activeKernels().driveSteps (arguments, antiderivatives, tanhOfBias, outputs, settled,
+                                                         numSamples);
+    if (allSettled)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = normalisers[i] * outputs[i];
+        lastArgument[m] = arguments[numSamples];
+        lastAntiderivative[m] = antiderivatives[numSamples];
+        lastAntiderivativeExact[m] = false;
+        return;
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        if (settled[i] != 0)
         {
-            normalisedGain = g;
-            normaliser = static_cast<float> (1.0 / std::tanh (static_cast<double> (g)));
+            samples[i] = normalisers[i] * outputs[i];
+            lastArgument[m] = arguments[i + 1];
+            lastAntiderivative[m] = antiderivatives[i + 1];
+            lastAntiderivativeExact[m] = false;
+        }
+        else
+        {
+            samples[i] = exactStep (m, arguments[i + 1], normalisers[i]);
+        }
+    }
+}
+
+void DriveState::process (float* const* channels, int numChannels, const float* gains, int numSamples) noexcept
+{
+    for (int start = 0; start < numSamples; start += chunkSize)
+    {
+        const int length = std::min (chunkSize, numSamples - start);
+
+        float normalisers[chunkSize];
+        for (int i = 0; i < length; ++i)
+        {
+            const float g = gains[start + i];
+            if (! juce::exactlyEqual (g, normalisedGain))
+            {
+                normalisedGain = g;
+                normaliser = static_cast<float> (1.0 / std::tanh (static_cast<double> (g)));
+            }
+            normalisers[i] = normaliser;
         }
 
-        for (int c = 0; c < numChannels; ++c)
+        if (numChannels <= maxChannels)
         {
-            const size_t m = c == 0 ? 0 : 1;
-            const double p = lastArgument[m];
-            const double u = static_cast<double> (channels[c][i]) * static_cast<double> (g) + widenedBias;
-
-            double antiderivative, y;
-            if (juce::exactlyEqual (u, p))
-            {
-                // ln (cosh (u)) is the last one; the mean of tanh over [u, u] is tanh (u).
-                antiderivative = lastAntiderivative[m];
-                if (! juce::exactlyEqual (u, tanhArgument[m]))
-                {
-                    tanhArgument[m] = u;
-                    tanhOfArgument[m] = std::tanh (u);
-                }
-                y = tanhOfArgument[m];
-            }
-            else
-            {
-                antiderivative = std::log (std::cosh (u));
-                y = std::abs (u - p) < 1.0e-6 ? std::tanh (0.5 * (p + u))
-                                              : (antiderivative - lastAntiderivative[m]) / (u - p);
-            }
-
-            channels[c][i] = normaliser * static_cast<float> (y - tanhOfBias);
-            lastArgument[m] = u;
-            lastAntiderivative[m] = antiderivative;
+            for (int c = 0; c < numChannels; ++c)
+                processChannel (channels[c] + start, (std::size_t) c, gains + start, normalisers, length);
+            continue;
         }
+
+        // More channels than memories: they take turns with the second one, position by position.
+        for (int i = 0; i < length; ++i)
+            for (int c = 0; c < numChannels; ++c)
+            {
+                float& sample = channels[c][start + i];
+                const double u = static_cast<double> (sample) * static_cast<double> (gains[start + i]) + widenedBias;
+                sample = exactStep (c == 0 ? 0 : 1, u, normalisers[i]);
+            }
     }
 }
 }

@@ -15,9 +15,15 @@ struct DriveState
     // The bias makes the curve asymmetric.
     static constexpr float bias = 0.3f;
 
-    // The last argument of the saturator and ln (cosh) of it, per channel.
+    // Steps between arguments below this take tanh at their midpoint instead of
+    // the difference quotient.
+    static constexpr double smallestStep = 1.0e-6;
+
+    // The last argument of the saturator and ln (cosh) of it, per channel: the
+    // library's value, or the fast one when lastAntiderivativeExact is false.
     std::array<double, maxChannels> lastArgument {};
     std::array<double, maxChannels> lastAntiderivative {};
+    std::array<bool, maxChannels> lastAntiderivativeExact {};
 
     // Values the library functions returned before, reused when their argument
     // repeats exactly (a held input, silence, a gain at rest): the same result,
@@ -36,5 +42,11 @@ struct DriveState
     // Saturates `numChannels` channels in place; gains[i] drives position i on every
     // channel. Channels past the first share the second channel's memory.
     void process (float* const* channels, int numChannels, const float* gains, int numSamples) noexcept;
+
+private:
+    static constexpr int chunkSize = 256;
+
+    void processChannel (float* samples, std::size_t memory, const float* gains, const float* normalisers, int numSamples) noexcept;
+    float exactStep (std::size_t memory, double u, float normaliserHere) noexcept;
 };
 }

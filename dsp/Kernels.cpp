@@ -11,13 +11,13 @@ namespace qel
 {
 namespace
 {
-constexpr Kernels baseline { "baseline", kernels::sinesBaseline, kernels::modeSumsBaseline };
+constexpr Kernels baseline { "baseline", kernels::sinesBaseline, kernels::modeSumsBaseline, kernels::driveStepsBaseline };
 
 #if defined(__x86_64__)
-constexpr Kernels avx { "avx", kernels::sinesAvx, kernels::modeSumsAvx };
-constexpr Kernels avx2Fma { "avx2+fma", kernels::sinesAvx2Fma, kernels::modeSumsAvx2Fma };
+constexpr Kernels avx { "avx", kernels::sinesAvx, kernels::modeSumsAvx, kernels::driveStepsAvx };
+constexpr Kernels avx2Fma { "avx2+fma", kernels::sinesAvx2Fma, kernels::modeSumsAvx2Fma, kernels::driveStepsAvx2Fma };
 #elif defined(__aarch64__)
-constexpr Kernels fma { "fma", kernels::sinesFma, kernels::modeSumsFma };
+constexpr Kernels fma { "fma", kernels::sinesFma, kernels::modeSumsFma, kernels::driveStepsFma };
 #endif
 
 struct Available
@@ -70,7 +70,7 @@ const Kernels& activeKernels() noexcept
 void useKernels (const Kernels& kernels) noexcept
 {
     for (const auto& variant : kernelsForThisProcessor())
-        if (variant.sines == kernels.sines && variant.modeSums == kernels.modeSums)
+        if (variant.sines == kernels.sines && variant.modeSums == kernels.modeSums && variant.driveSteps == kernels.driveSteps)
             chosen().store (&variant, std::memory_order_relaxed);
 }
 

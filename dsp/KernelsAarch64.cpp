@@ -3,6 +3,7 @@
 #include "dsp/KernelVariants.h"
 
 #if defined(__aarch64__)
+#include "dsp/LogCoshKernel.h"
 #include "dsp/ModeSumKernel.h"
 
 namespace qel::kernels
@@ -15,6 +16,12 @@ void sinesFma (const double* x, float* out, int count) noexcept
 void modeSumsFma (ModeBank::State& state, float* sums, int numSamples) noexcept
 {
     modeSums<2, true> (state, sums, numSamples);
+}
+
+bool driveStepsFma (const double* arguments, double* antiderivatives, double tanhOfBias, float* outputs,
+                        std::int64_t* settled, int count) noexcept
+{
+    return driveStepsOfBlocks (arguments, antiderivatives, tanhOfBias, outputs, settled, count);
 }
 }
 #endif

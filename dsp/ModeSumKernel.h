@@ -5,6 +5,7 @@
 #include "dsp/ModeBank.h"
 #include "dsp/SineKernel.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -62,7 +63,7 @@ template <int Lanes, bool Fused>
 {
     using Doubles = typename Vectors<Lanes>::Doubles;
     using Masks = typename Vectors<Lanes>::Masks;
-    constexpr int vectors = 8 / Lanes;
+    constexpr std::size_t vectors = 8 / Lanes;
     static_assert (Lanes == 2 || Lanes == 4, "vectors of two or four doubles");
 
     Doubles v[vectors];
@@ -81,17 +82,17 @@ template <int Lanes, bool Fused>
 
     Masks unsettled[vectors];
 #pragma GCC unroll 4
-    for (int n = 0; n < vectors; ++n)
-        roundedSines<Lanes, Fused> (v[n], out + n * Lanes, unsettled[n]);
+    for (std::size_t n = 0; n < vectors; ++n)
+        roundedSines<Lanes, Fused> (v[n], out + n * (std::size_t) Lanes, unsettled[n]);
 
     // One test for all of them: the library is rarely needed.
     Masks any = unsettled[0];
 #pragma GCC unroll 4
-    for (int n = 1; n < vectors; ++n)
+    for (std::size_t n = 1; n < vectors; ++n)
         any |= unsettled[n];
     if (__builtin_expect (anyNegative (any), 0))
-        for (int n = 0; n < vectors; ++n)
-            fixUnsettled (v[n], unsettled[n], out + n * Lanes);
+        for (std::size_t n = 0; n < vectors; ++n)
+            fixUnsettled (v[n], unsettled[n], out + n * (std::size_t) Lanes);
 }
 
 // Sample by sample this is: for every enabled mode still at 0.000001 or more,
