@@ -22,6 +22,10 @@ void sinesAvx2Fma (const double* x, float* out, int count) noexcept;
 void modeSumsAvx2Fma (ModeBank::State& state, float* sums, int numSamples) noexcept;
 bool driveStepsAvx2Fma (const double* arguments, double* antiderivatives, double tanhOfBias, float* outputs,
                  std::int64_t* settled, int count) noexcept;
+void sinesAvx512 (const double* x, float* out, int count) noexcept;
+void modeSumsAvx512 (ModeBank::State& state, float* sums, int numSamples) noexcept;
+bool driveStepsAvx512 (const double* arguments, double* antiderivatives, double tanhOfBias, float* outputs,
+                       std::int64_t* settled, int count) noexcept;
 #endif
 
 #if defined(__aarch64__)

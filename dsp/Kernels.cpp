@@ -16,13 +16,14 @@ constexpr Kernels baseline { "baseline", kernels::sinesBaseline, kernels::modeSu
 #if defined(__x86_64__)
 constexpr Kernels avx { "avx", kernels::sinesAvx, kernels::modeSumsAvx, kernels::driveStepsAvx };
 constexpr Kernels avx2Fma { "avx2+fma", kernels::sinesAvx2Fma, kernels::modeSumsAvx2Fma, kernels::driveStepsAvx2Fma };
+constexpr Kernels avx512 { "avx512", kernels::sinesAvx512, kernels::modeSumsAvx512, kernels::driveStepsAvx512 };
 #elif defined(__aarch64__)
 constexpr Kernels fma { "fma", kernels::sinesFma, kernels::modeSumsFma, kernels::driveStepsFma };
 #endif
 
 struct Available
 {
-    std::array<Kernels, 3> variants {};
+    std::array<Kernels, 4> variants {};
     int count = 0;
 
     void add (const Kernels& kernels) noexcept { variants[(std::size_t) count++] = kernels; }
@@ -38,6 +39,9 @@ Available findAvailable() noexcept
         found.add (avx);
     if (__builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma"))
         found.add (avx2Fma);
+    if (__builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma") && __builtin_cpu_supports ("avx512f")
+        && __builtin_cpu_supports ("avx512dq") && __builtin_cpu_supports ("avx512vl"))
+        found.add (avx512);
 #elif defined(__aarch64__)
     found.add (fma);
 #endif

@@ -57,27 +57,50 @@ struct EightByEight
                __builtin_shufflevector (u3, u7, 4, 5, 6, 7, 12, 13, 14, 15) } };
 }
 
-// The rounded sines of eight arguments, in vectors of the variant's width.
+// The modes' phases advance in vectors of eight doubles where the variant has
+// them, else in two of four.
+template <int SineLanes>
+struct PhaseVectors
+{
+    static constexpr int lanes = SineLanes == 8 ? 8 : 4;
+    static constexpr std::size_t count = (std::size_t) (8 / lanes);
+    using Doubles = typename Vectors<lanes>::Doubles;
+    using Masks = typename Vectors<lanes>::Masks;
+};
+
+// Modes `first` ... `first + lanes - 1` of eight floats, widened to doubles (exactly).
+template <int Lanes, int First>
+[[gnu::always_inline]] inline void widened (const EightFloats& floats, typename Vectors<Lanes>::Doubles& result) noexcept
+{
+    using Doubles = typename Vectors<Lanes>::Doubles;
+    if constexpr (Lanes == 8)
+        result = __builtin_convertvector (floats, Doubles);
+    else
+        result = __builtin_convertvector (__builtin_shufflevector (floats, floats, First, First + 1, First + 2, First + 3), Doubles);
+}
+
+// The rounded sines of the eight modes' arguments, in vectors of the variant's width.
 template <int Lanes, bool Fused>
-[[gnu::always_inline]] inline void eightSines (const FourDoubles& low, const FourDoubles& high, float* out) noexcept
+[[gnu::always_inline]] inline void eightSines (const typename PhaseVectors<Lanes>::Doubles (&arguments)[PhaseVectors<Lanes>::count],
+                                               float* out) noexcept
 {
     using Doubles = typename Vectors<Lanes>::Doubles;
     using Masks = typename Vectors<Lanes>::Masks;
     constexpr std::size_t vectors = 8 / Lanes;
-    static_assert (Lanes == 2 || Lanes == 4, "vectors of two or four doubles");
+    static_assert (Lanes == 2 || Lanes == 4 || Lanes == 8, "vectors of two, four or eight doubles");
 
     Doubles v[vectors];
-    if constexpr (Lanes == 4)
+    if constexpr (Lanes == 2)
     {
-        v[0] = low;
-        v[1] = high;
+        v[0] = __builtin_shufflevector (arguments[0], arguments[0], 0, 1);
+        v[1] = __builtin_shufflevector (arguments[0], arguments[0], 2, 3);
+        v[2] = __builtin_shufflevector (arguments[1], arguments[1], 0, 1);
+        v[3] = __builtin_shufflevector (arguments[1], arguments[1], 2, 3);
     }
     else
     {
-        v[0] = __builtin_shufflevector (low, low, 0, 1);
-        v[1] = __builtin_shufflevector (low, low, 2, 3);
-        v[2] = __builtin_shufflevector (high, high, 0, 1);
-        v[3] = __builtin_shufflevector (high, high, 2, 3);
+        for (std::size_t n = 0; n < vectors; ++n)
+            v[n] = arguments[n];
     }
 
     Masks unsettled[vectors];
@@ -104,6 +127,11 @@ template <int SineLanes, bool FusedSine>
 [[gnu::always_inline]] inline void modeSums (ModeBank::State& state, float* sums, int numSamples) noexcept
 {
     static_assert (ModeBank::numModes == 8, "one vector of eight modes");
+    using Phases = PhaseVectors<SineLanes>;
+    using Doubles = typename Phases::Doubles;
+    using Masks = typename Phases::Masks;
+    constexpr int lanes = Phases::lanes;
+    constexpr std::size_t vectors = Phases::count;
     constexpr int chunkSize = ModeBank::chunkSize;
     alignas (64) float level[chunkSize][8];
     alignas (64) float sine[chunkSize][8];
@@ -115,48 +143,55 @@ template <int SineLanes, bool FusedSine>
     EightFloats threshold;
     for (int k = 0; k < 8; ++k)
         threshold[k] = state.enabled[(size_t) k] ? inaudibleLevel : std::numeric_limits<float>::quiet_NaN();
-    const FourDoubles thresholdLow = __builtin_convertvector (__builtin_shufflevector (threshold, threshold, 0, 1, 2, 3), FourDoubles);
-    const FourDoubles thresholdHigh = __builtin_convertvector (__builtin_shufflevector (threshold, threshold, 4, 5, 6, 7), FourDoubles);
 
     EightFloats levels, decay;
-    FourDoubles phaseLow, phaseHigh, incrementLow, incrementHigh;
     std::memcpy (&levels, state.level.data(), sizeof (levels));
     std::memcpy (&decay, state.decayFactor.data(), sizeof (decay));
-    std::memcpy (&phaseLow, state.phase.data(), sizeof (phaseLow));
-    std::memcpy (&phaseHigh, state.phase.data() + 4, sizeof (phaseHigh));
-    std::memcpy (&incrementLow, state.increment.data(), sizeof (incrementLow));
-    std::memcpy (&incrementHigh, state.increment.data() + 4, sizeof (incrementHigh));
+    Doubles thresholdWide[vectors], phase[vectors], increment[vectors];
+    widened<lanes, 0> (threshold, thresholdWide[0]);
+    if constexpr (vectors == 2)
+        widened<lanes, 4> (threshold, thresholdWide[1]);
+    for (std::size_t n = 0; n < vectors; ++n)
+    {
+        std::memcpy (&phase[n], state.phase.data() + n * (std::size_t) lanes, sizeof (Doubles));
+        std::memcpy (&increment[n], state.increment.data() + n * (std::size_t) lanes, sizeof (Doubles));
+    }
 
     for (int i = 0; i < numSamples; ++i)
     {
-        // The same test on the levels widened to doubles (exactly), for the lanes of the phases.
+        // The same test on the levels widened to doubles, for the lanes of the phases.
         const EightInts active = levels >= threshold;
-        const FourMasks activeLow = __builtin_convertvector (__builtin_shufflevector (levels, levels, 0, 1, 2, 3), FourDoubles) >= thresholdLow;
-        const FourMasks activeHigh = __builtin_convertvector (__builtin_shufflevector (levels, levels, 4, 5, 6, 7), FourDoubles) >= thresholdHigh;
+        Doubles levelsWide[vectors];
+        widened<lanes, 0> (levels, levelsWide[0]);
+        if constexpr (vectors == 2)
+            widened<lanes, 4> (levels, levelsWide[1]);
 
-        // A stopped mode advances by +0, which leaves its phase (>= 0, < 1) as it
-        // is: the phase chain then needs no select on `active`, only the wrap.
-        const FourDoubles stepLow = activeLow ? incrementLow : FourDoubles {};
-        const FourDoubles stepHigh = activeHigh ? incrementHigh : FourDoubles {};
-        const FourDoubles nextLow = stepLow + phaseLow;
-        const FourDoubles nextHigh = stepHigh + phaseHigh;
-        phaseLow = nextLow >= 1.0 ? nextLow - 1.0 : nextLow;
-        phaseHigh = nextHigh >= 1.0 ? nextHigh - 1.0 : nextHigh;
+        Doubles argument[vectors];
+#pragma GCC unroll 2
+        for (std::size_t n = 0; n < vectors; ++n)
+        {
+            const Masks activeHere = levelsWide[n] >= thresholdWide[n];
 
-        const FourDoubles argumentLow = activeLow ? phaseLow * twoPi : FourDoubles {} + 1.0;
-        const FourDoubles argumentHigh = activeHigh ? phaseHigh * twoPi : FourDoubles {} + 1.0;
+            // A stopped mode advances by +0, which leaves its phase (>= 0, < 1) as it
+            // is: the phase chain then needs no select on `active`, only the wrap.
+            const Doubles step = activeHere ? increment[n] : Doubles {};
+            const Doubles next = step + phase[n];
+            phase[n] = next >= 1.0 ? next - 1.0 : next;
+            argument[n] = activeHere ? phase[n] * twoPi : Doubles {} + 1.0;
+        }
+
         const EightFloats levelUsed = active ? levels : EightFloats {};
         std::memcpy (level[i], &levelUsed, sizeof (levelUsed));
         levels = active ? levels * decay : levels;
 
         // The sines right here, not in a pass of their own: their independent work
         // hides the latency of the phase and level chains.
-        eightSines<SineLanes, FusedSine> (argumentLow, argumentHigh, sine[i]);
+        eightSines<SineLanes, FusedSine> (argument, sine[i]);
     }
 
     std::memcpy (state.level.data(), &levels, sizeof (levels));
-    std::memcpy (state.phase.data(), &phaseLow, sizeof (phaseLow));
-    std::memcpy (state.phase.data() + 4, &phaseHigh, sizeof (phaseHigh));
+    for (std::size_t n = 0; n < vectors; ++n)
+        std::memcpy (state.phase.data() + n * (std::size_t) lanes, &phase[n], sizeof (Doubles));
 
     // Pass 2: the sum in mode order. A silent mode adds (sine * gain) * 0, a
     // signed zero, which leaves the running sum unchanged, as skipping it would.

@@ -68,13 +68,23 @@ template <> struct Vectors<4>
     using Masks = std::int64_t __attribute__ ((vector_size (32)));
 };
 
+template <> struct Vectors<8>
+{
+    using Doubles = double __attribute__ ((vector_size (64)));
+    using Floats = float __attribute__ ((vector_size (32)));
+    using Masks = std::int64_t __attribute__ ((vector_size (64)));
+};
+
 // Whether any lane is negative (what roundedSines reports).
 template <typename Masks>
 [[gnu::always_inline]] inline bool anyNegative (const Masks& masks) noexcept
 {
     using Pair = std::int64_t __attribute__ ((vector_size (16)));
     Pair pair;
-    if constexpr (sizeof (Masks) == 32)
+    if constexpr (sizeof (Masks) == 64)
+        pair = (__builtin_shufflevector (masks, masks, 0, 1) | __builtin_shufflevector (masks, masks, 2, 3))
+               | (__builtin_shufflevector (masks, masks, 4, 5) | __builtin_shufflevector (masks, masks, 6, 7));
+    else if constexpr (sizeof (Masks) == 32)
         pair = __builtin_shufflevector (masks, masks, 0, 1) | __builtin_shufflevector (masks, masks, 2, 3);
     else
         pair = masks;
@@ -162,9 +172,8 @@ template <typename Doubles, typename Masks>
             out[lane] = (float) std::sin (v[lane]);
 }
 
-// out[i] = (float) std::sin (x[i]) for 0 <= x[i] < 8, exactly. Four lanes suit
-// AVX and AVX2; eight lanes of AVX-512 measured slower than four of AVX2 on the
-// processors at hand.
+// out[i] = (float) std::sin (x[i]) for 0 <= x[i] < 8, exactly, in vectors of
+// `Lanes` doubles.
 template <int Lanes, bool Fused>
 [[gnu::always_inline]] inline void sinesOfBlocks (const double* x, float* out, int count) noexcept
 {
