@@ -79,10 +79,14 @@ template <int Lanes, int First>
         result = __builtin_convertvector (__builtin_shufflevector (floats, floats, First, First + 1, First + 2, First + 3), Doubles);
 }
 
-// The rounded sines of the eight modes' arguments, in vectors of the variant's width.
+// The rounded sines of the eight modes' arguments, in vectors of the variant's
+// width. The arguments and the lanes left unsettled go to `arguments` and
+// `unsettled` (negative there), and `anyUnsettled` collects the latter, so that
+// one test per chunk finds whether the library is needed at all.
 template <int Lanes, bool Fused>
-[[gnu::always_inline]] inline void eightSines (const typename PhaseVectors<Lanes>::Doubles (&arguments)[PhaseVectors<Lanes>::count],
-                                               float* out) noexcept
+[[gnu::always_inline]] inline void eightSines (const typename PhaseVectors<Lanes>::Doubles (&phaseArguments)[PhaseVectors<Lanes>::count],
+                                               float* out, double* arguments, std::int64_t* unsettled,
+                                               typename Vectors<Lanes>::Masks& anyUnsettled) noexcept
 {
     using Doubles = typename Vectors<Lanes>::Doubles;
     using Masks = typename Vectors<Lanes>::Masks;
@@ -92,30 +96,26 @@ template <int Lanes, bool Fused>
     Doubles v[vectors];
     if constexpr (Lanes == 2)
     {
-        v[0] = __builtin_shufflevector (arguments[0], arguments[0], 0, 1);
-        v[1] = __builtin_shufflevector (arguments[0], arguments[0], 2, 3);
-        v[2] = __builtin_shufflevector (arguments[1], arguments[1], 0, 1);
-        v[3] = __builtin_shufflevector (arguments[1], arguments[1], 2, 3);
+        v[0] = __builtin_shufflevector (phaseArguments[0], phaseArguments[0], 0, 1);
+        v[1] = __builtin_shufflevector (phaseArguments[0], phaseArguments[0], 2, 3);
+        v[2] = __builtin_shufflevector (phaseArguments[1], phaseArguments[1], 0, 1);
+        v[3] = __builtin_shufflevector (phaseArguments[1], phaseArguments[1], 2, 3);
     }
     else
     {
         for (std::size_t n = 0; n < vectors; ++n)
-            v[n] = arguments[n];
+            v[n] = phaseArguments[n];
     }
 
-    Masks unsettled[vectors];
 #pragma GCC unroll 4
     for (std::size_t n = 0; n < vectors; ++n)
-        roundedSines<Lanes, Fused> (v[n], out + n * (std::size_t) Lanes, unsettled[n]);
-
-    // One test for all of them: the library is rarely needed.
-    Masks any = unsettled[0];
-#pragma GCC unroll 4
-    for (std::size_t n = 1; n < vectors; ++n)
-        any |= unsettled[n];
-    if (__builtin_expect (anyNegative (any), 0))
-        for (std::size_t n = 0; n < vectors; ++n)
-            fixUnsettled (v[n], unsettled[n], out + n * (std::size_t) Lanes);
+    {
+        Masks unsettledHere;
+        roundedSines<Lanes, Fused> (v[n], out + n * (std::size_t) Lanes, unsettledHere);
+        std::memcpy (arguments + n * (std::size_t) Lanes, &v[n], sizeof (Doubles));
+        std::memcpy (unsettled + n * (std::size_t) Lanes, &unsettledHere, sizeof (Masks));
+        anyUnsettled |= unsettledHere;
+    }
 }
 
 // Sample by sample this is: for every enabled mode still at 0.000001 or more,
@@ -135,6 +135,9 @@ template <int SineLanes, bool FusedSine>
     constexpr int chunkSize = ModeBank::chunkSize;
     alignas (64) float level[chunkSize][8];
     alignas (64) float sine[chunkSize][8];
+    alignas (64) double sineArgument[chunkSize][8];
+    alignas (64) std::int64_t unsettled[chunkSize][8];
+    typename Vectors<SineLanes>::Masks anyUnsettled {};
 
     // Pass 1: phases, levels and sines, all modes at once. A mode below the threshold
     // stops for good: its phase and level freeze, and it reads as level 0.
@@ -186,8 +189,15 @@ template <int SineLanes, bool FusedSine>
 
         // The sines right here, not in a pass of their own: their independent work
         // hides the latency of the phase and level chains.
-        eightSines<SineLanes, FusedSine> (argument, sine[i]);
+        eightSines<SineLanes, FusedSine> (argument, sine[i], sineArgument[i], unsettled[i], anyUnsettled);
     }
+
+    // The library's sine where the fast one left the rounding open (rare).
+    if (__builtin_expect (anyNegative (anyUnsettled), 0))
+        for (int i = 0; i < numSamples; ++i)
+            for (int k = 0; k < 8; ++k)
+                if (unsettled[i][k] < 0)
+                    sine[i][k] = (float) std::sin (sineArgument[i][k]);
 
     std::memcpy (state.level.data(), &levels, sizeof (levels));
     for (std::size_t n = 0; n < vectors; ++n)
