@@ -26,11 +26,6 @@ int readPosition (int write, int delay, int size) noexcept
     return position < 0 ? position + size : position;
 }
 
-int advance (int position, int size) noexcept
-{
-    return position + 1 == size ? 0 : position + 1;
-}
-
 // The bits of a value without its sign: zero exactly for +0 and -0.
 std::uint32_t magnitudeBits (float value) noexcept
 {
@@ -127,32 +122,30 @@ void Reverb::process (float* left, float* right, int numSamples) noexcept
         return;
     }
 
-    // Working copies in locals, so that the per-sample loop stays in registers.
-    // A memory's read position trails its write position by its delay, and both
-    // advance together, so each is worked out once per call.
-    float* const pre = predelay.data();
-    const int preSize = (int) predelay.size();
-    int preWrite = predelayWrite;
-    int preRead = readPosition (preWrite, predelayLength, preSize);
-
-    std::array<float*, numDiffusers> diffuser {};
-    std::array<int, numDiffusers> diffuserSize {}, diffuserAt {}, diffuserFrom {};
-    for (size_t k = 0; k < (size_t) numDiffusers; ++k)
+    // Every memory in one list: the pre-delay, the diffusers, then the lines. A
+    // memory's read position trails its write position by its delay, and both
+    // advance together.
+    constexpr std::size_t firstDiffuser = 1, firstLine = 1 + (std::size_t) numDiffusers;
+    constexpr std::size_t memories = firstLine + (std::size_t) numLines;
+    std::array<float*, memories> memory {};
+    std::array<int, memories> size {}, writeAt {}, readAt {};
+    memory[0] = predelay.data();
+    size[0] = (int) predelay.size();
+    writeAt[0] = predelayWrite;
+    readAt[0] = readPosition (predelayWrite, predelayLength, size[0]);
+    for (std::size_t k = 0; k < (std::size_t) numDiffusers; ++k)
     {
-        diffuser[k] = diffusers[k].data();
-        diffuserSize[k] = (int) diffusers[k].size();
-        diffuserAt[k] = diffuserWrite[k];
-        diffuserFrom[k] = readPosition (diffuserAt[k], diffuserLength[k], diffuserSize[k]);
+        memory[firstDiffuser + k] = diffusers[k].data();
+        size[firstDiffuser + k] = (int) diffusers[k].size();
+        writeAt[firstDiffuser + k] = diffuserWrite[k];
+        readAt[firstDiffuser + k] = readPosition (diffuserWrite[k], diffuserLength[k], size[firstDiffuser + k]);
     }
-
-    std::array<float*, numLines> line {};
-    std::array<int, numLines> lineSize {}, lineAt {}, lineFrom {};
-    for (size_t j = 0; j < (size_t) numLines; ++j)
+    for (std::size_t j = 0; j < (std::size_t) numLines; ++j)
     {
-        line[j] = lines[j].data();
-        lineSize[j] = (int) lines[j].size();
-        lineAt[j] = lineWrite[j];
-        lineFrom[j] = readPosition (lineAt[j], lineLength[j], lineSize[j]);
+        memory[firstLine + j] = lines[j].data();
+        size[firstLine + j] = (int) lines[j].size();
+        writeAt[firstLine + j] = lineWrite[j];
+        readAt[firstLine + j] = readPosition (lineWrite[j], lineLength[j], size[firstLine + j]);
     }
 
     Lines damped, gain;
@@ -161,64 +154,83 @@ void Reverb::process (float* left, float* right, int numSamples) noexcept
     const float dampingNow = damping;
     std::array<float, numLines> mixed {};
 
-    for (int i = 0; i < numSamples; ++i)
+    for (int start = 0; start < numSamples;)
     {
-        std::uint32_t written = 0;
-        const float input = (left[i] + right[i]) * 0.5f;
+        // The longest stretch in which no position wraps: within it every memory
+        // is read and written in a straight line, with no position to wrap per sample.
+        int length = numSamples - start;
+        for (std::size_t k = 0; k < memories; ++k)
+            length = std::min ({ length, size[k] - writeAt[k], size[k] - readAt[k] });
 
-        // The write comes first, so that a pre-delay of 0 passes the input through.
-        pre[preWrite] = input;
-        written |= magnitudeBits (input);
-        float x = pre[preRead];
-        preWrite = advance (preWrite, preSize);
-        preRead = advance (preRead, preSize);
-
-        for (size_t k = 0; k < (size_t) numDiffusers; ++k)
+        std::array<float*, memories> write {}, read {};
+        for (std::size_t k = 0; k < memories; ++k)
         {
-            const float delayed = diffuser[k][diffuserFrom[k]];
-            const float y = x * -allpassCoefficient + delayed;
-            const float stored = y * allpassCoefficient + x;
-            diffuser[k][diffuserAt[k]] = stored;
-            written |= magnitudeBits (stored);
-            diffuserAt[k] = advance (diffuserAt[k], diffuserSize[k]);
-            diffuserFrom[k] = advance (diffuserFrom[k], diffuserSize[k]);
-            x = y;
-        }
-        const float diffused = x;
-
-        Lines delayed {};
-        for (size_t j = 0; j < (size_t) numLines; ++j)
-            delayed[j] = line[j][lineFrom[j]];
-        damped = (delayed - damped) * dampingNow + damped;
-
-        // Unnormalised Walsh-Hadamard transform, natural order: butterflies of
-        // distance 1, 2 and 4, each pair (a, b) becoming (a + b, a - b), done as
-        // a + b * (+1 or -1), which rounds exactly as a - b does.
-        Lines h = gain * damped;
-        h = __builtin_shufflevector (h, h, 0, 0, 2, 2, 4, 4, 6, 6) + __builtin_shufflevector (h, h, 1, 1, 3, 3, 5, 5, 7, 7) * signsAt1;
-        h = __builtin_shufflevector (h, h, 0, 1, 0, 1, 4, 5, 4, 5) + __builtin_shufflevector (h, h, 2, 3, 2, 3, 6, 7, 6, 7) * signsAt2;
-        h = __builtin_shufflevector (h, h, 0, 1, 2, 3, 0, 1, 2, 3) + __builtin_shufflevector (h, h, 4, 5, 6, 7, 4, 5, 6, 7) * signsAt4;
-        h = h * matrixScale;
-        std::memcpy (mixed.data(), &h, sizeof (h));
-
-        for (size_t j = 0; j < (size_t) numLines; ++j)
-        {
-            const float stored = (j % 2 == 0) ? diffused + mixed[j] : mixed[j] - diffused;
-            line[j][lineAt[j]] = stored;
-            written |= magnitudeBits (stored);
-            lineAt[j] = advance (lineAt[j], lineSize[j]);
-            lineFrom[j] = advance (lineFrom[j], lineSize[j]);
+            write[k] = memory[k] + writeAt[k];
+            read[k] = memory[k] + readAt[k];
         }
 
-        left[i] = (((mixed[2] + mixed[0]) + mixed[4]) + mixed[6]) * 0.5f;
-        right[i] = (((mixed[3] + mixed[1]) + mixed[5]) + mixed[7]) * 0.5f;
+        for (int i = 0; i < length; ++i)
+        {
+            std::uint32_t written = 0;
+            const float input = (left[start + i] + right[start + i]) * 0.5f;
 
-        zeroWrites = written == 0 ? std::min (zeroWrites + 1, longestMemory) : 0;
+            // The write comes first, so that a pre-delay of 0 passes the input through.
+            write[0][i] = input;
+            written |= magnitudeBits (input);
+            float x = read[0][i];
+
+            for (std::size_t k = firstDiffuser; k < firstLine; ++k)
+            {
+                const float delayed = read[k][i];
+                const float y = x * -allpassCoefficient + delayed;
+                const float stored = y * allpassCoefficient + x;
+                write[k][i] = stored;
+                written |= magnitudeBits (stored);
+                x = y;
+            }
+            const float diffused = x;
+
+            Lines delayed {};
+            for (std::size_t j = 0; j < (std::size_t) numLines; ++j)
+                delayed[j] = read[firstLine + j][i];
+            damped = (delayed - damped) * dampingNow + damped;
+
+            // Unnormalised Walsh-Hadamard transform, natural order: butterflies of
+            // distance 1, 2 and 4, each pair (a, b) becoming (a + b, a - b), done as
+            // a + b * (+1 or -1), which rounds exactly as a - b does.
+            Lines h = gain * damped;
+            h = __builtin_shufflevector (h, h, 0, 0, 2, 2, 4, 4, 6, 6) + __builtin_shufflevector (h, h, 1, 1, 3, 3, 5, 5, 7, 7) * signsAt1;
+            h = __builtin_shufflevector (h, h, 0, 1, 0, 1, 4, 5, 4, 5) + __builtin_shufflevector (h, h, 2, 3, 2, 3, 6, 7, 6, 7) * signsAt2;
+            h = __builtin_shufflevector (h, h, 0, 1, 2, 3, 0, 1, 2, 3) + __builtin_shufflevector (h, h, 4, 5, 6, 7, 4, 5, 6, 7) * signsAt4;
+            h = h * matrixScale;
+            std::memcpy (mixed.data(), &h, sizeof (h));
+
+            for (std::size_t j = 0; j < (std::size_t) numLines; ++j)
+            {
+                const float stored = (j % 2 == 0) ? diffused + mixed[j] : mixed[j] - diffused;
+                write[firstLine + j][i] = stored;
+                written |= magnitudeBits (stored);
+            }
+
+            left[start + i] = (((mixed[2] + mixed[0]) + mixed[4]) + mixed[6]) * 0.5f;
+            right[start + i] = (((mixed[3] + mixed[1]) + mixed[5]) + mixed[7]) * 0.5f;
+
+            zeroWrites = written == 0 ? std::min (zeroWrites + 1, longestMemory) : 0;
+        }
+
+        for (std::size_t k = 0; k < memories; ++k)
+        {
+            writeAt[k] = writeAt[k] + length == size[k] ? 0 : writeAt[k] + length;
+            readAt[k] = readAt[k] + length == size[k] ? 0 : readAt[k] + length;
+        }
+        start += length;
     }
 
-    predelayWrite = preWrite;
-    diffuserWrite = diffuserAt;
-    lineWrite = lineAt;
+    predelayWrite = writeAt[0];
+    for (std::size_t k = 0; k < (std::size_t) numDiffusers; ++k)
+        diffuserWrite[k] = writeAt[firstDiffuser + k];
+    for (std::size_t j = 0; j < (std::size_t) numLines; ++j)
+        lineWrite[j] = writeAt[firstLine + j];
     std::memcpy (dampState.data(), &damped, sizeof (damped));
 }
 }
