@@ -112,22 +112,25 @@ constexpr std::int64_t exponentOne = exponentBias << 52;
 //   differences by less than 2^-45, and the quotients by less than 2^-45 / |h|;
 // - each side rounds the difference (|difference| <= |h|, since |tanh| < 1), the
 //   quotient (|y| < 1) and z (|z| < 2): at most 2^-53 + 2^-53 + 2^-52 for each.
-// Hence 2^-45 / |h| + 2^-50; the constants are raised a little to cover the
-// rounding of this very calculation.
+// Hence a spread of 2^-45 / |h| + 2^-50.
 //
 // The float nearest z is then the float nearest every value within that spread
 // when the distance from z to its float plus the spread stays below half the
 // float gap, 2^(e-24) for z in [2^e, 2^(e+1)), and the spread below the half gap
-// under 2^e, 2^(e-25). z - f is exact; the constants sit a little under the gaps
-// so that the rounding of the sum cannot pass a case that fails. Zero, subnormal,
-// infinite and NaN values of z fail, and so do steps under 10^-6 (the library's
-// path takes the midpoint's tanh there) and arguments beyond the fast range.
+// under 2^e, 2^(e-25). z - f is exact. Multiplied out by |h| to spare a division:
+// ((2^(e-24) - |z - f|) - 2^-50) |h| > 2^-45 and (2^(e-25) - 2^-50) |h| > 2^-45.
+// The gaps' constants sit a little under 2^-24 and 2^-25 and 2^-45 is raised a
+// little, so that the rounding of these products and differences (relatively
+// 2^-51 at most, the differences being at least 2^-51 where the test can pass,
+// since |h| <= 64) cannot pass a case that fails. Zero, subnormal, infinite and
+// NaN values of z fail, and so do steps under 10^-6 (the library's path takes
+// the midpoint's tanh there) and arguments beyond the fast range.
 namespace logcosh
 {
 using Floats = float __attribute__ ((vector_size (16)));
 
 constexpr double fastRange = 32.0;
-constexpr double quotientSpread = 0x1.02p-45;
+constexpr double quotientSpread = 0x1.04p-45;
 constexpr double roundingSpread = 0x1p-50;
 constexpr double belowHalfGap = 0x1.ffffffffffp-25;
 constexpr double belowQuarterGap = 0x1.ffffffffffp-26;
@@ -143,11 +146,12 @@ constexpr std::int64_t exponentBits = 0x7ff0000000000000;
     const Doubles difference = z - __builtin_convertvector (f, Doubles);
     const Doubles distance = difference < 0.0 ? -difference : difference;
     const Doubles power = __builtin_bit_cast (Doubles, __builtin_bit_cast (Integers, z) & exponentBits);
-    const Doubles spread = quotientSpread / size + roundingSpread;
+    const Doubles roomBeside = (power * belowHalfGap - distance) - roundingSpread;
+    const Doubles roomBelow = power * belowQuarterGap - roundingSpread;
     const Doubles magnitudeU = u < 0.0 ? -u : u;
     const Doubles magnitudeP = p < 0.0 ? -p : p;
     settled = (size >= DriveState::smallestStep) & (magnitudeU <= fastRange) & (magnitudeP <= fastRange)
-              & (distance + spread < power * belowHalfGap) & (spread < power * belowQuarterGap);
+              & (roomBeside * size > quotientSpread) & (roomBelow * size > quotientSpread);
 }
 }
 

@@ -120,21 +120,33 @@ void SorvekVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSa
         const int length = std::min (chunkSize, numSamples - done);
         modes.render (sums, length);
 
-        for (int i = 0; i < length; ++i)
+        // The strike only decays: once inaudible, it stays so, and the rest of
+        // the chunk is the modes' sum alone.
+        int i = 0;
+        for (; i < length && strikeLevel > inaudibleLevel; ++i)
         {
-            float sample = sums[i];
-            if (strikeLevel > inaudibleLevel)
-            {
-                noiseState = noiseState * 1664525u + 1013904223u;
-                const float white = static_cast<float> (noiseState >> 8) * 1.1920929e-7f - 1.0f;
-                sample = sample + (white * strikeLevel) * 0.5f;
-                strikeLevel = strikeLevel * strikeDecayFactor;
-            }
-
-            sample = sample * 0.5f;
+            noiseState = noiseState * 1664525u + 1013904223u;
+            const float white = static_cast<float> (noiseState >> 8) * 1.1920929e-7f - 1.0f;
+            const float sample = (sums[i] + (white * strikeLevel) * 0.5f) * 0.5f;
+            strikeLevel = strikeLevel * strikeDecayFactor;
             left[done + i] += sample;
             if (right != nullptr)
                 right[done + i] += sample;
+        }
+
+        if (right == nullptr)
+        {
+            for (; i < length; ++i)
+                left[done + i] += sums[i] * 0.5f;
+        }
+        else
+        {
+            for (; i < length; ++i)
+            {
+                const float sample = sums[i] * 0.5f;
+                left[done + i] += sample;
+                right[done + i] += sample;
+            }
         }
     }
 }
