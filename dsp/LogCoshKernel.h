@@ -43,6 +43,7 @@ constexpr double sqrtTwo = 1.41421356237309504880;
 constexpr std::int64_t exponentBias = 1023;
 constexpr std::int64_t mantissaBits = (std::int64_t (1) << 52) - 1;
 constexpr std::int64_t exponentOne = exponentBias << 52;
+constexpr std::int64_t twoToThe52Bits = (exponentBias + 52) << 52;
 
 // (Results through parameters: a vector returned from a function compiled
 // without AVX draws an ABI warning.)
@@ -93,7 +94,9 @@ constexpr std::int64_t exponentOne = exponentBias << 52;
     // c = 2^k m with m in [1, 2), then m halved above sqrt 2.
     const Integers bits = __builtin_bit_cast (Integers, c);
     Doubles m = __builtin_bit_cast (Doubles, (bits & mantissaBits) | exponentOne);
-    Doubles k = __builtin_convertvector ((bits >> 52) - exponentBias, Doubles);
+    // The exponent field placed in the mantissa of 2^52 reads 2^52 + field,
+    // exactly: a conversion without the 64-bit integer instructions AVX2 lacks.
+    Doubles k = __builtin_bit_cast (Doubles, (bits >> 52) | twoToThe52Bits) - (roundingShift + (double) exponentBias);
     const Integers above = m > sqrtTwo;
     m = above ? m * 0.5 : m;
     k = above ? k + 1.0 : k;
