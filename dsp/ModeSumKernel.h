@@ -143,7 +143,7 @@ template <int SineLanes, bool FusedSine>
     // stops for good: its phase and level freeze, and it reads as level 0.
     // A disabled mode's threshold is NaN, which no level reaches: then one
     // comparison decides both, and yields masks the selects can use as they are.
-    EightFloats threshold;
+    EightFloats threshold {};
     for (int k = 0; k < 8; ++k)
         threshold[k] = state.enabled[(size_t) k] ? inaudibleLevel : std::numeric_limits<float>::quiet_NaN();
 
