@@ -15,11 +15,12 @@ constexpr double twoPi = 6.28318530718; // as the voices write it
 // A phase whose argument phase * twoPi rounds to x exactly, or -1 if none near.
 double phaseFor (double x)
 {
-    double phase = x / twoPi;
-    for (int k = 0; k < 8; ++k, phase = std::nextafter (phase, 0.0))
-        for (double candidate = phase, n = 0; n < 16; ++n, candidate = std::nextafter (candidate, 1.0))
-            if (candidate * twoPi == x && candidate < 1.0)
-                return candidate;
+    double candidate = x / twoPi;
+    for (int k = 0; k < 8; ++k)
+        candidate = std::nextafter (candidate, 0.0);
+    for (int k = 0; k < 16; ++k, candidate = std::nextafter (candidate, 1.0))
+        if (candidate * twoPi == x && candidate < 1.0)
+            return candidate;
     return -1.0;
 }
 }
