@@ -83,9 +83,13 @@ void prepareKernels() noexcept
     (void) activeKernels();
 
     // The library's sine reads its tables by the argument's bits: arguments
-    // spread over the kernels' whole range [0, 8) reach every table page.
+    // spread over the kernels' whole range [0, 8) reach every table page. The
+    // drive falls back to ln, cosh and tanh: the same for them, over its range.
     volatile double sink = 0.0;
     for (int i = 0; i < 8192; ++i)
-        sink = sink + std::sin ((double) i * (8.0 / 8192.0));
+    {
+        const double drive = (double) (i - 4096) * (48.0 / 4096.0);
+        sink = sink + std::sin ((double) i * (8.0 / 8192.0)) + std::log (std::cosh (drive)) + std::tanh (drive);
+    }
 }
 }

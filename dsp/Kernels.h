@@ -47,8 +47,8 @@ const Kernels& activeKernels() noexcept;
 // Chooses the variant, one of kernelsForThisProcessor(); tests force each in turn.
 void useKernels (const Kernels& kernels) noexcept;
 
-// Settles the choice of variant and brings the library sine the kernels fall
-// back to (code and tables) into memory, so that the audio thread takes no page
-// fault for them later. Call it when preparing, off the audio thread.
+// Settles the choice of variant and brings the library functions the kernels
+// fall back to (code and tables) into memory, so that the audio thread takes no
+// page fault for them later. Call it when preparing, off the audio thread.
 void prepareKernels() noexcept;
 }
