@@ -3,7 +3,8 @@
 // program changes, automation, state restores from another thread and the
 // editor open on the message thread. Reports each block's processBlock time
 // as a fraction of the 1.33 ms period (median, 99.9th percentile, maximum),
-// and the slowest blocks with what happened in them.
+// and the slowest blocks with what happened in them. A second run times a
+// fixed piece of arithmetic under the same pacing: the machine's own noise.
 #include "plugin/PluginProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -249,3 +250,52 @@ void dawSession (benchmark::State& state)
 }
 
 BENCHMARK (dawSession)->Arg (30)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
+
+namespace
+{
+// The machine's own noise: the same pacing and priority with a fixed piece of
+// arithmetic in place of processBlock. Whatever maximum this shows, the
+// session's slowest blocks cannot be blamed on the plug-in below it.
+void machineNoise (benchmark::State& state)
+{
+    const int numBlocks = (int) ((double) state.range (0) * rate / blockSize);
+    std::vector<float> micros ((size_t) numBlocks);
+    bool realTime = false;
+
+    for (auto _ : state)
+    {
+        std::thread audio ([&]
+        {
+            realTime = raiseToRealTimePriority();
+            touchStack();
+            volatile double sink = 0.0;
+            auto deadline = std::chrono::steady_clock::now();
+            for (auto& block : micros)
+            {
+                deadline += std::chrono::nanoseconds ((long long) (periodMicros * 1000.0));
+                std::this_thread::sleep_until (deadline);
+
+                const auto start = std::chrono::steady_clock::now();
+                double x = 1.0;
+                for (int i = 0; i < 4000; ++i) // a dependent chain of about 10 us
+                    x = x * 0.999999 + 1.0e-6;
+                sink = x;
+                block = std::chrono::duration<float, std::micro> (std::chrono::steady_clock::now() - start).count();
+            }
+            (void) sink;
+        });
+        audio.join();
+    }
+
+    std::sort (micros.begin(), micros.end());
+    const auto atFraction = [&micros] (double q) { return micros[(size_t) (q * (double) (micros.size() - 1))]; };
+    state.counters["median_us"] = atFraction (0.5);
+    state.counters["p999_us"] = atFraction (0.999);
+    state.counters["max_us"] = micros.back();
+    state.counters["over_100us"] = (double) (micros.end() - std::upper_bound (micros.begin(), micros.end(), 100.0f));
+    if (! realTime)
+        std::printf ("machineNoise: audio thread NOT at real-time priority\n");
+}
+}
+
+BENCHMARK (machineNoise)->Arg (30)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
