@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <random>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -146,6 +147,12 @@ void dawSession (benchmark::State& state)
             juce::AudioBuffer<float> buffer (2, blockSize);
             juce::MidiBuffer midi;
             midi.ensureSize (4096);
+            // A host's buffers have long been in use; fresh ones would fault inside the first block.
+            for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+                std::fill_n (buffer.getWritePointer (channel), blockSize, 0.0f);
+            const std::vector<juce::uint8> filler (4000, 0x40);
+            midi.addEvent (filler.data(), (int) filler.size(), 0);
+            midi.clear();
             auto& parameters = processor.getParameters();
             int nextNote = 0, restoresSeen = 0;
             int heldNotes[16] {};
@@ -241,8 +248,24 @@ void dawSession (benchmark::State& state)
             std::printf ("block %d: %ld page fault(s), %.1f us\n", (int) b, records[b].pageFaults, (double) records[b].micros);
             ++shown;
         }
-    std::printf ("%d blocks of %d frames measured after %.0f s of warm-up%s\nslowest blocks:\n", (int) measured.size(), blockSize,
+    std::printf ("%d blocks of %d frames measured after %.0f s of warm-up%s\n", (int) measured.size(), blockSize,
                  warmUpSeconds, realTime ? ", audio thread at real-time priority" : ", audio thread NOT at real-time priority");
+    // By what happened in them: note-on blocks, program changes, first blocks after a restore, the rest.
+    const std::pair<const char*, unsigned> kinds[] = { { "note-on", noteStarted }, { "program change", programChanged },
+                                                       { "after a restore", afterRestore }, { "no event", 0u } };
+    for (const auto& [name, kind] : kinds)
+    {
+        std::vector<float> times;
+        for (const auto& block : measured)
+            if (kind == 0 ? block.events == 0 : (block.events & kind) != 0)
+                times.push_back (block.micros);
+        if (times.empty())
+            continue;
+        const auto at = [&times] (double q) { return (double) times[(size_t) (q * (double) (times.size() - 1))]; };
+        std::printf ("  %-16s %5zu blocks: median %5.1f us, 99th %5.1f, 99.9th %5.1f, max %6.1f\n", name, times.size(),
+                     at (0.5), at (0.99), at (0.999), (double) times.back());
+    }
+    std::printf ("slowest blocks:\n");
     for (auto block = measured.rbegin(); block != measured.rbegin() + 8; ++block)
         std::printf ("  %8.1f us (%5.1f %% of the period): %s\n", (double) block->micros, 100.0 * block->micros / periodMicros,
                      describe (*block).toRawUTF8());
@@ -268,7 +291,7 @@ void machineNoise (benchmark::State& state)
         {
             realTime = raiseToRealTimePriority();
             touchStack();
-            volatile double sink = 0.0;
+            volatile double seed = 1.0, sink = 0.0;
             auto deadline = std::chrono::steady_clock::now();
             for (auto& block : micros)
             {
@@ -276,7 +299,7 @@ void machineNoise (benchmark::State& state)
                 std::this_thread::sleep_until (deadline);
 
                 const auto start = std::chrono::steady_clock::now();
-                double x = 1.0;
+                double x = seed;
                 for (int i = 0; i < 4000; ++i) // a dependent chain of about 10 us
                     x = x * 0.999999 + 1.0e-6;
                 sink = x;
