@@ -1,9 +1,15 @@
 // The benchmarks' entry point: the framework's GUI runtime, then Google Benchmark.
+#include "dsp/Kernels.h"
+
 #include <benchmark/benchmark.h>
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_events/juce_events.h>
 
 #include <X11/Xlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace
 {
@@ -13,6 +19,26 @@ int ignoreXError (Display*, XErrorEvent*)
 {
     return 0;
 }
+
+// QEL_KERNELS=<variant> runs the engine on that variant, to measure what a
+// processor without the fastest one gets.
+bool chooseKernels()
+{
+    const char* wanted = std::getenv ("QEL_KERNELS");
+    if (wanted == nullptr)
+        return true;
+    for (const auto& variant : qel::kernelsForThisProcessor())
+        if (std::strcmp (variant.name, wanted) == 0)
+        {
+            qel::useKernels (variant);
+            return true;
+        }
+    std::fprintf (stderr, "QEL_KERNELS: this processor runs");
+    for (const auto& variant : qel::kernelsForThisProcessor())
+        std::fprintf (stderr, " %s", variant.name);
+    std::fprintf (stderr, "\n");
+    return false;
+}
 }
 
 int main (int argc, char** argv)
@@ -21,7 +47,7 @@ int main (int argc, char** argv)
     const juce::ScopedJuceInitialiser_GUI juce;
     const juce::ScopedNoDenormals noDenormals;
     benchmark::Initialize (&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+    if (benchmark::ReportUnrecognizedArguments (argc, argv) || ! chooseKernels())
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
