@@ -81,6 +81,26 @@ bool raiseToRealTimePriority() noexcept
         stack[i] = 0;
 }
 
+// Wakes once a period on a fixed schedule, as a sound card's callbacks come.
+class PeriodClock
+{
+public:
+    void wait()
+    {
+        next += std::chrono::nanoseconds ((long long) (periodMicros * 1000.0));
+        std::this_thread::sleep_until (next);
+    }
+
+private:
+    std::chrono::steady_clock::time_point next = std::chrono::steady_clock::now();
+};
+
+// The value a fraction q of the way up a list sorted in ascending order.
+float atFraction (const std::vector<float>& sorted, double q)
+{
+    return sorted[(size_t) (q * (double) (sorted.size() - 1))];
+}
+
 juce::String describe (const BlockRecord& block)
 {
     juce::StringArray causes;
@@ -158,11 +178,10 @@ void dawSession (benchmark::State& state)
             int heldNotes[16] {};
             int held = 0;
 
-            auto deadline = std::chrono::steady_clock::now();
+            PeriodClock clock;
             for (int b = 0; b < numBlocks; ++b)
             {
-                deadline += std::chrono::nanoseconds ((long long) (periodMicros * 1000.0));
-                std::this_thread::sleep_until (deadline);
+                clock.wait();
 
                 auto& record = records[(size_t) b];
                 midi.clear();
@@ -222,7 +241,9 @@ void dawSession (benchmark::State& state)
     const auto firstMeasured = records.begin() + (long) (warmUpSeconds * blocksPerSecond);
     std::vector<BlockRecord> measured (firstMeasured, records.end());
     std::sort (measured.begin(), measured.end(), [] (const auto& a, const auto& b) { return a.micros < b.micros; });
-    const auto atFraction = [&measured] (double q) { return measured[(size_t) (q * (double) (measured.size() - 1))].micros; };
+    std::vector<float> times;
+    for (const auto& block : measured)
+        times.push_back (block.micros);
 
     // Faults count from the first block after prepareToPlay, warm-up included.
     long faults = 0, preempted = 0;
@@ -231,12 +252,12 @@ void dawSession (benchmark::State& state)
     for (const auto& block : measured)
         preempted += block.preemptions > 0 ? 1 : 0;
 
-    state.counters["median_of_period"] = atFraction (0.5) / periodMicros;
-    state.counters["p999_of_period"] = atFraction (0.999) / periodMicros;
+    state.counters["median_of_period"] = atFraction (times, 0.5) / periodMicros;
+    state.counters["p999_of_period"] = atFraction (times, 0.999) / periodMicros;
     state.counters["max_of_period"] = measured.back().micros / periodMicros;
-    state.counters["median_us"] = atFraction (0.5);
-    state.counters["p999_us"] = atFraction (0.999);
-    state.counters["max_us"] = measured.back().micros;
+    state.counters["median_us"] = atFraction (times, 0.5);
+    state.counters["p999_us"] = atFraction (times, 0.999);
+    state.counters["max_us"] = times.back();
     state.counters["first_block_us"] = records.front().micros;
     state.counters["page_faults"] = (double) faults;
     state.counters["blocks_preempted"] = (double) preempted;
@@ -255,27 +276,22 @@ void dawSession (benchmark::State& state)
                                                        { "after a restore", afterRestore }, { "no event", 0u } };
     for (const auto& [name, kind] : kinds)
     {
-        std::vector<float> times;
+        std::vector<float> ofKind;
         for (const auto& block : measured)
             if (kind == 0 ? block.events == 0 : (block.events & kind) != 0)
-                times.push_back (block.micros);
-        if (times.empty())
+                ofKind.push_back (block.micros);
+        if (ofKind.empty())
             continue;
-        const auto at = [&times] (double q) { return (double) times[(size_t) (q * (double) (times.size() - 1))]; };
-        std::printf ("  %-16s %5zu blocks: median %5.1f us, 99th %5.1f, 99.9th %5.1f, max %6.1f\n", name, times.size(),
-                     at (0.5), at (0.99), at (0.999), (double) times.back());
+        std::printf ("  %-16s %5zu blocks: median %5.1f us, 99th %5.1f, 99.9th %5.1f, max %6.1f\n", name, ofKind.size(),
+                     (double) atFraction (ofKind, 0.5), (double) atFraction (ofKind, 0.99), (double) atFraction (ofKind, 0.999),
+                     (double) ofKind.back());
     }
     std::printf ("slowest blocks:\n");
     for (auto block = measured.rbegin(); block != measured.rbegin() + 8; ++block)
         std::printf ("  %8.1f us (%5.1f %% of the period): %s\n", (double) block->micros, 100.0 * block->micros / periodMicros,
                      describe (*block).toRawUTF8());
 }
-}
 
-BENCHMARK (dawSession)->Arg (30)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
-
-namespace
-{
 // The machine's own noise: the same pacing and priority with a fixed piece of
 // arithmetic in place of processBlock. Whatever maximum this shows, the
 // session's slowest blocks cannot be blamed on the plug-in below it.
@@ -292,15 +308,14 @@ void machineNoise (benchmark::State& state)
             realTime = raiseToRealTimePriority();
             touchStack();
             volatile double seed = 1.0, sink = 0.0;
-            auto deadline = std::chrono::steady_clock::now();
+            PeriodClock clock;
             for (auto& block : micros)
             {
-                deadline += std::chrono::nanoseconds ((long long) (periodMicros * 1000.0));
-                std::this_thread::sleep_until (deadline);
+                clock.wait();
 
                 const auto start = std::chrono::steady_clock::now();
                 double x = seed;
-                for (int i = 0; i < 4000; ++i) // a dependent chain of about 10 us
+                for (int i = 0; i < 4000; ++i) // a dependent chain of several microseconds
                     x = x * 0.999999 + 1.0e-6;
                 sink = x;
                 block = std::chrono::duration<float, std::micro> (std::chrono::steady_clock::now() - start).count();
@@ -311,9 +326,8 @@ void machineNoise (benchmark::State& state)
     }
 
     std::sort (micros.begin(), micros.end());
-    const auto atFraction = [&micros] (double q) { return micros[(size_t) (q * (double) (micros.size() - 1))]; };
-    state.counters["median_us"] = atFraction (0.5);
-    state.counters["p999_us"] = atFraction (0.999);
+    state.counters["median_us"] = atFraction (micros, 0.5);
+    state.counters["p999_us"] = atFraction (micros, 0.999);
     state.counters["max_us"] = micros.back();
     state.counters["over_100us"] = (double) (micros.end() - std::upper_bound (micros.begin(), micros.end(), 100.0f));
     if (! realTime)
@@ -321,4 +335,5 @@ void machineNoise (benchmark::State& state)
 }
 }
 
+BENCHMARK (dawSession)->Arg (30)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (machineNoise)->Arg (30)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
