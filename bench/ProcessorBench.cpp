@@ -15,7 +15,7 @@ constexpr double rate = 48000.0;
 struct Scene
 {
     int blockSize;
-    int voices;        // notes held sounding
+    int voices; // notes held sounding
     int material;
     float space, drive;
 };
@@ -68,15 +68,30 @@ void processScene (benchmark::State& state, const Scene& scene)
     const double samples = (double) blocks * scene.blockSize;
     state.counters["rt_factor"] = benchmark::Counter (samples / rate, benchmark::Counter::kIsRate);
     if (scene.voices > 0)
-        state.counters["ns_per_mode_sample"] = benchmark::Counter (samples * scene.voices * 8 * 1.0e-9,
-                                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        state.counters["ns_per_mode_sample"] =
+            benchmark::Counter (samples * scene.voices * 8 * 1.0e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void idleWithSpaceOpen (benchmark::State& s)          { processScene (s, { 512, 0, 0, 0.35f, 0.1f }); }
-void oneVoice (benchmark::State& s)                   { processScene (s, { 512, 1, 2, 0.0f, 0.0f }); }
-void eightVoicesAllModes (benchmark::State& s)        { processScene (s, { 512, 8, 2, 0.0f, 0.0f }); }
-void eightVoicesSpaceAndDrive (benchmark::State& s)   { processScene (s, { 512, 8, 2, 0.5f, 0.5f }); }
-void eightVoicesLongBlocks (benchmark::State& s)      { processScene (s, { 4096, 8, 2, 0.5f, 0.5f }); }
+void idleWithSpaceOpen (benchmark::State& s)
+{
+    processScene (s, { 512, 0, 0, 0.35f, 0.1f });
+}
+void oneVoice (benchmark::State& s)
+{
+    processScene (s, { 512, 1, 2, 0.0f, 0.0f });
+}
+void eightVoicesAllModes (benchmark::State& s)
+{
+    processScene (s, { 512, 8, 2, 0.0f, 0.0f });
+}
+void eightVoicesSpaceAndDrive (benchmark::State& s)
+{
+    processScene (s, { 512, 8, 2, 0.5f, 0.5f });
+}
+void eightVoicesLongBlocks (benchmark::State& s)
+{
+    processScene (s, { 4096, 8, 2, 0.5f, 0.5f });
+}
 }
 
 // A loud chord, then a minute of its tail dying into silence: the cost of each

@@ -104,11 +104,16 @@ float atFraction (const std::vector<float>& sorted, double q)
 juce::String describe (const BlockRecord& block)
 {
     juce::StringArray causes;
-    if ((block.events & programChanged) != 0) causes.add ("program change");
-    if ((block.events & afterRestore) != 0) causes.add ("first block after a restore");
-    if ((block.events & noteStarted) != 0) causes.add ("note-on");
-    if (block.pageFaults > 0) causes.add (juce::String (block.pageFaults) + " page fault(s)");
-    if (block.preemptions > 0) causes.add ("preempted " + juce::String (block.preemptions) + "x");
+    if ((block.events & programChanged) != 0)
+        causes.add ("program change");
+    if ((block.events & afterRestore) != 0)
+        causes.add ("first block after a restore");
+    if ((block.events & noteStarted) != 0)
+        causes.add ("note-on");
+    if (block.pageFaults > 0)
+        causes.add (juce::String (block.pageFaults) + " page fault(s)");
+    if (block.preemptions > 0)
+        causes.add ("preempted " + juce::String (block.preemptions) + "x");
     // Time the thread did not run: taken by the kernel or, in a virtual machine, by the hypervisor.
     if (const auto away = block.micros - block.cpuMicros; away > 10.0f)
         causes.add ("not running for " + juce::String (away, 1) + " us");
@@ -147,88 +152,93 @@ void dawSession (benchmark::State& state)
 
     for (auto _ : state)
     {
-        std::thread restorer ([&]
-        {
-            std::mt19937 random (7);
-            while (! audioFinished.load())
+        std::thread restorer (
+            [&]
             {
-                std::this_thread::sleep_for (std::chrono::milliseconds (300 + (int) (random() % 400)));
-                const auto& saved = savedStates[random() % savedStates.size()];
-                processor.setStateInformation (saved.getData(), (int) saved.getSize());
-                ++restoresDone;
-            }
-        });
+                std::mt19937 random (7);
+                while (! audioFinished.load())
+                {
+                    std::this_thread::sleep_for (std::chrono::milliseconds (300 + (int) (random() % 400)));
+                    const auto& saved = savedStates[random() % savedStates.size()];
+                    processor.setStateInformation (saved.getData(), (int) saved.getSize());
+                    ++restoresDone;
+                }
+            });
 
-        std::thread audio ([&]
-        {
-            realTime = raiseToRealTimePriority();
-            touchStack();
-            std::mt19937 random (1);
-            juce::AudioBuffer<float> buffer (2, blockSize);
-            juce::MidiBuffer midi;
-            midi.ensureSize (4096);
-            // A host's buffers have long been in use; fresh ones would fault inside the first block.
-            for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-                std::fill_n (buffer.getWritePointer (channel), blockSize, 0.0f);
-            const std::vector<juce::uint8> filler (4000, 0x40);
-            midi.addEvent (filler.data(), (int) filler.size(), 0);
-            midi.clear();
-            auto& parameters = processor.getParameters();
-            int nextNote = 0, restoresSeen = 0;
-            int heldNotes[16] {};
-            int held = 0;
-
-            PeriodClock clock;
-            for (int b = 0; b < numBlocks; ++b)
+        std::thread audio (
+            [&]
             {
-                clock.wait();
-
-                auto& record = records[(size_t) b];
+                realTime = raiseToRealTimePriority();
+                touchStack();
+                std::mt19937 random (1);
+                juce::AudioBuffer<float> buffer (2, blockSize);
+                juce::MidiBuffer midi;
+                midi.ensureSize (4096);
+                // A host's buffers have long been in use; fresh ones would fault inside the first block.
+                for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+                    std::fill_n (buffer.getWritePointer (channel), blockSize, 0.0f);
+                const std::vector<juce::uint8> filler (4000, 0x40);
+                midi.addEvent (filler.data(), (int) filler.size(), 0);
                 midi.clear();
-                if (b >= nextNote)
+                auto& parameters = processor.getParameters();
+                int nextNote = 0, restoresSeen = 0;
+                int heldNotes[16] {};
+                int held = 0;
+
+                PeriodClock clock;
+                for (int b = 0; b < numBlocks; ++b)
                 {
-                    // Notes every 3 to 12 blocks (about 100 a second), released
-                    // after up to sixteen more: voices are stolen all the time.
-                    const int note = 24 + (int) (random() % 72);
-                    midi.addEvent (juce::MidiMessage::noteOn (1 + (int) (random() % 2), note, (juce::uint8) (20 + random() % 108)), (int) (random() % blockSize));
-                    if (held == 16)
-                        midi.addEvent (juce::MidiMessage::noteOff (1, heldNotes[--held]), blockSize - 1);
-                    heldNotes[held++] = note;
-                    nextNote = b + 3 + (int) (random() % 10);
-                    record.events |= noteStarted;
+                    clock.wait();
+
+                    auto& record = records[(size_t) b];
+                    midi.clear();
+                    if (b >= nextNote)
+                    {
+                        // Notes every 3 to 12 blocks (about 100 a second), released
+                        // after up to sixteen more: voices are stolen all the time.
+                        const int note = 24 + (int) (random() % 72);
+                        midi.addEvent (
+                            juce::MidiMessage::noteOn (1 + (int) (random() % 2), note, (juce::uint8) (20 + random() % 108)),
+                            (int) (random() % blockSize));
+                        if (held == 16)
+                            midi.addEvent (juce::MidiMessage::noteOff (1, heldNotes[--held]), blockSize - 1);
+                        heldNotes[held++] = note;
+                        nextNote = b + 3 + (int) (random() % 10);
+                        record.events |= noteStarted;
+                    }
+                    if (b % (2 * blocksPerSecond) == blocksPerSecond)
+                    {
+                        processor.setCurrentProgram ((int) (random() % (unsigned) processor.getNumPrograms()));
+                        record.events |= programChanged;
+                    }
+
+                    // Automation: one parameter moves every block, as a host's lane would.
+                    auto* moved = parameters[(int) (random() % (unsigned) parameters.size())];
+                    moved->setValueNotifyingHost (
+                        std::clamp (moved->getValue() + ((float) (random() % 201) - 100.0f) * 0.001f, 0.0f, 1.0f));
+
+                    if (const int done = restoresDone.load(); done != restoresSeen)
+                    {
+                        restoresSeen = done;
+                        record.events |= afterRestore;
+                    }
+
+                    const auto before = threadUsage();
+                    const auto cpuStart = threadCpuMicros();
+                    const auto start = std::chrono::steady_clock::now();
+                    processor.processBlock (buffer, midi);
+                    const auto end = std::chrono::steady_clock::now();
+                    const auto cpuEnd = threadCpuMicros();
+                    const auto after = threadUsage();
+
+                    record.micros = std::chrono::duration<float, std::micro> (end - start).count();
+                    record.cpuMicros = (float) (cpuEnd - cpuStart);
+                    record.pageFaults = after.faults - before.faults;
+                    record.preemptions = after.preemptions - before.preemptions;
                 }
-                if (b % (2 * blocksPerSecond) == blocksPerSecond)
-                {
-                    processor.setCurrentProgram ((int) (random() % (unsigned) processor.getNumPrograms()));
-                    record.events |= programChanged;
-                }
-
-                // Automation: one parameter moves every block, as a host's lane would.
-                auto* moved = parameters[(int) (random() % (unsigned) parameters.size())];
-                moved->setValueNotifyingHost (std::clamp (moved->getValue() + ((float) (random() % 201) - 100.0f) * 0.001f, 0.0f, 1.0f));
-
-                if (const int done = restoresDone.load(); done != restoresSeen)
-                {
-                    restoresSeen = done;
-                    record.events |= afterRestore;
-                }
-
-                const auto before = threadUsage();
-                const auto cpuStart = threadCpuMicros();
-                const auto start = std::chrono::steady_clock::now();
-                processor.processBlock (buffer, midi);
-                const auto end = std::chrono::steady_clock::now();
-                const auto cpuEnd = threadCpuMicros();
-                const auto after = threadUsage();
-
-                record.micros = std::chrono::duration<float, std::micro> (end - start).count();
-                record.cpuMicros = (float) (cpuEnd - cpuStart);
-                record.pageFaults = after.faults - before.faults;
-                record.preemptions = after.preemptions - before.preemptions;
-            }
-            audioFinished = true;
-            juce::MessageManager::getInstance()->stopDispatchLoop();
-        });
+                audioFinished = true;
+                juce::MessageManager::getInstance()->stopDispatchLoop();
+            });
 
         // The message thread paints the editor and runs its timer meanwhile.
         juce::MessageManager::getInstance()->runDispatchLoop();
@@ -269,11 +279,12 @@ void dawSession (benchmark::State& state)
             std::printf ("block %d: %ld page fault(s), %.1f us\n", (int) b, records[b].pageFaults, (double) records[b].micros);
             ++shown;
         }
-    std::printf ("%d blocks of %d frames measured after %.0f s of warm-up%s\n", (int) measured.size(), blockSize,
-                 warmUpSeconds, realTime ? ", audio thread at real-time priority" : ", audio thread NOT at real-time priority");
+    std::printf ("%d blocks of %d frames measured after %.0f s of warm-up%s\n", (int) measured.size(), blockSize, warmUpSeconds,
+                 realTime ? ", audio thread at real-time priority" : ", audio thread NOT at real-time priority");
     // By what happened in them: note-on blocks, program changes, first blocks after a restore, the rest.
-    const std::pair<const char*, unsigned> kinds[] = { { "note-on", noteStarted }, { "program change", programChanged },
-                                                       { "after a restore", afterRestore }, { "no event", 0u } };
+    const std::pair<const char*, unsigned> kinds[] = {
+        { "note-on", noteStarted }, { "program change", programChanged }, { "after a restore", afterRestore }, { "no event", 0u }
+    };
     for (const auto& [name, kind] : kinds)
     {
         std::vector<float> ofKind;
@@ -303,25 +314,26 @@ void machineNoise (benchmark::State& state)
 
     for (auto _ : state)
     {
-        std::thread audio ([&]
-        {
-            realTime = raiseToRealTimePriority();
-            touchStack();
-            volatile double seed = 1.0, sink = 0.0;
-            PeriodClock clock;
-            for (auto& block : micros)
+        std::thread audio (
+            [&]
             {
-                clock.wait();
+                realTime = raiseToRealTimePriority();
+                touchStack();
+                volatile double seed = 1.0, sink = 0.0;
+                PeriodClock clock;
+                for (auto& block : micros)
+                {
+                    clock.wait();
 
-                const auto start = std::chrono::steady_clock::now();
-                double x = seed;
-                for (int i = 0; i < 4000; ++i) // a dependent chain of several microseconds
-                    x = x * 0.999999 + 1.0e-6;
-                sink = x;
-                block = std::chrono::duration<float, std::micro> (std::chrono::steady_clock::now() - start).count();
-            }
-            (void) sink;
-        });
+                    const auto start = std::chrono::steady_clock::now();
+                    double x = seed;
+                    for (int i = 0; i < 4000; ++i) // a dependent chain of several microseconds
+                        x = x * 0.999999 + 1.0e-6;
+                    sink = x;
+                    block = std::chrono::duration<float, std::micro> (std::chrono::steady_clock::now() - start).count();
+                }
+                (void) sink;
+            });
         audio.join();
     }
 

@@ -106,8 +106,7 @@ void DriveState::processChannel (float* samples, std::size_t m, const float* gai
 
     // The fast values stand in for the library's at both ends of each step,
     // whichever of the two the memory holds; the check allows for either.
-    const bool allSettled = activeKernels().driveSteps (arguments, antiderivatives, tanhOfBias, outputs, settled,
-                                                         numSamples);
+    const bool allSettled = activeKernels().driveSteps (arguments, antiderivatives, tanhOfBias, outputs, settled, numSamples);
     if (allSettled)
     {
         for (int i = 0; i < numSamples; ++i)

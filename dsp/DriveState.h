@@ -46,7 +46,8 @@ struct DriveState
 private:
     static constexpr int chunkSize = 256;
 
-    void processChannel (float* samples, std::size_t memory, const float* gains, const float* normalisers, int numSamples) noexcept;
+    void processChannel (float* samples, std::size_t memory, const float* gains, const float* normalisers,
+                         int numSamples) noexcept;
     float exactStep (std::size_t memory, double u, float normaliserHere) noexcept;
 };
 }

@@ -18,8 +18,8 @@ void modeSumsFma (ModeBank::State& state, float* sums, int numSamples) noexcept
     modeSums<2, true> (state, sums, numSamples);
 }
 
-bool driveStepsFma (const double* arguments, double* antiderivatives, double tanhOfBias, float* outputs,
-                        std::int64_t* settled, int count) noexcept
+bool driveStepsFma (const double* arguments, double* antiderivatives, double tanhOfBias, float* outputs, std::int64_t* settled,
+                    int count) noexcept
 {
     return driveStepsOfBlocks (arguments, antiderivatives, tanhOfBias, outputs, settled, count);
 }

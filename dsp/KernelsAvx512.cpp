@@ -16,15 +16,16 @@ __attribute__ ((target ("avx512f,avx512dq,avx512vl,avx2,fma"))) void sinesAvx512
 }
 
 __attribute__ ((target ("avx512f,avx512dq,avx512vl,avx2,fma"))) void modeSumsAvx512 (ModeBank::State& state, float* sums,
-                                                                                  int numSamples) noexcept
+                                                                                     int numSamples) noexcept
 {
     modeSums<8, true> (state, sums, numSamples);
 }
 
 // The drive keeps four lanes: its chunks are short and its divisions dominate.
-__attribute__ ((target ("avx512f,avx512dq,avx512vl,avx2,fma"))) bool driveStepsAvx512 (const double* arguments, double* antiderivatives,
-                                                                                    double tanhOfBias, float* outputs,
-                                                                                    std::int64_t* settled, int count) noexcept
+__attribute__ ((target ("avx512f,avx512dq,avx512vl,avx2,fma"))) bool driveStepsAvx512 (const double* arguments,
+                                                                                       double* antiderivatives, double tanhOfBias,
+                                                                                       float* outputs, std::int64_t* settled,
+                                                                                       int count) noexcept
 {
     return driveStepsOfBlocks (arguments, antiderivatives, tanhOfBias, outputs, settled, count);
 }

@@ -17,7 +17,7 @@ void modeSumsBaseline (ModeBank::State& state, float* sums, int numSamples) noex
 }
 
 bool driveStepsBaseline (const double* arguments, double* antiderivatives, double tanhOfBias, float* outputs,
-                             std::int64_t* settled, int count) noexcept
+                         std::int64_t* settled, int count) noexcept
 {
     return driveStepsOfBlocks (arguments, antiderivatives, tanhOfBias, outputs, settled, count);
 }

@@ -18,8 +18,8 @@ __attribute__ ((target ("avx"))) void modeSumsAvx (ModeBank::State& state, float
     modeSums<4, false> (state, sums, numSamples);
 }
 
-__attribute__ ((target ("avx"))) bool driveStepsAvx (const double* arguments, double* antiderivatives, double tanhOfBias, float* outputs,
-                        std::int64_t* settled, int count) noexcept
+__attribute__ ((target ("avx"))) bool driveStepsAvx (const double* arguments, double* antiderivatives, double tanhOfBias,
+                                                     float* outputs, std::int64_t* settled, int count) noexcept
 {
     return driveStepsOfBlocks (arguments, antiderivatives, tanhOfBias, outputs, settled, count);
 }
@@ -34,8 +34,8 @@ __attribute__ ((target ("avx2,fma"))) void modeSumsAvx2Fma (ModeBank::State& sta
     modeSums<4, true> (state, sums, numSamples);
 }
 
-__attribute__ ((target ("avx2,fma"))) bool driveStepsAvx2Fma (const double* arguments, double* antiderivatives, double tanhOfBias, float* outputs,
-                            std::int64_t* settled, int count) noexcept
+__attribute__ ((target ("avx2,fma"))) bool driveStepsAvx2Fma (const double* arguments, double* antiderivatives, double tanhOfBias,
+                                                              float* outputs, std::int64_t* settled, int count) noexcept
 {
     return driveStepsOfBlocks (arguments, antiderivatives, tanhOfBias, outputs, settled, count);
 }

@@ -38,7 +38,7 @@ using Integers = std::int64_t __attribute__ ((vector_size (32)));
 constexpr double oneOverLn2 = 1.44269504088896338700e+00;
 constexpr double ln2Hi = 6.93147180369123816490e-01; // the upper 32 bits of ln 2
 constexpr double ln2Lo = 1.90821492927058770002e-10; // ln 2 - ln2Hi
-constexpr double roundingShift = 4503599627370496.0;  // 2^52
+constexpr double roundingShift = 4503599627370496.0; // 2^52
 constexpr double sqrtTwo = 1.41421356237309504880;
 constexpr std::int64_t exponentBias = 1023;
 constexpr std::int64_t mantissaBits = (std::int64_t (1) << 52) - 1;
@@ -85,18 +85,20 @@ constexpr std::int64_t twoToThe52Bits = (exponentBias + 52) << 52;
     const Doubles shifted = a * oneOverLn2 + roundingShift;
     const Doubles n = shifted - roundingShift;
     const Doubles r = (a - n * ln2Hi) - n * ln2Lo;
-    const Integers twoToN = (__builtin_bit_cast (Integers, n + roundingShift) - __builtin_bit_cast (Integers, Doubles {} + roundingShift) + exponentBias) << 52;
+    const Integers twoToN = (__builtin_bit_cast(Integers, n + roundingShift)
+                             - __builtin_bit_cast(Integers, Doubles {} + roundingShift) + exponentBias)
+                            << 52;
     Doubles er;
     expOfReduced (r, er);
-    const Doubles ea = er * __builtin_bit_cast (Doubles, twoToN);
+    const Doubles ea = er * __builtin_bit_cast(Doubles, twoToN);
     const Doubles c = (ea + 1.0 / ea) * 0.5;
 
     // c = 2^k m with m in [1, 2), then m halved above sqrt 2.
-    const Integers bits = __builtin_bit_cast (Integers, c);
-    Doubles m = __builtin_bit_cast (Doubles, (bits & mantissaBits) | exponentOne);
+    const Integers bits = __builtin_bit_cast(Integers, c);
+    Doubles m = __builtin_bit_cast(Doubles, (bits & mantissaBits) | exponentOne);
     // The exponent field placed in the mantissa of 2^52 reads 2^52 + field,
     // exactly: a conversion without the 64-bit integer instructions AVX2 lacks.
-    Doubles k = __builtin_bit_cast (Doubles, (bits >> 52) | twoToThe52Bits) - (roundingShift + (double) exponentBias);
+    Doubles k = __builtin_bit_cast(Doubles, (bits >> 52) | twoToThe52Bits) - (roundingShift + (double) exponentBias);
     const Integers above = m > sqrtTwo;
     m = above ? m * 0.5 : m;
     k = above ? k + 1.0 : k;
@@ -145,10 +147,10 @@ constexpr std::int64_t exponentBits = 0x7ff0000000000000;
     const Doubles step = u - p;
     const Doubles size = step < 0.0 ? -step : step;
     const Doubles z = (a - ap) / step - tanhOfBias;
-    f = __builtin_convertvector (z, Floats);
-    const Doubles difference = z - __builtin_convertvector (f, Doubles);
+    f = __builtin_convertvector(z, Floats);
+    const Doubles difference = z - __builtin_convertvector(f, Doubles);
     const Doubles distance = difference < 0.0 ? -difference : difference;
-    const Doubles power = __builtin_bit_cast (Doubles, __builtin_bit_cast (Integers, z) & exponentBits);
+    const Doubles power = __builtin_bit_cast(Doubles, __builtin_bit_cast(Integers, z) & exponentBits);
     const Doubles roomBeside = (power * belowHalfGap - distance) - roundingSpread;
     const Doubles roomBelow = power * belowQuarterGap - roundingSpread;
     const Doubles magnitudeU = u < 0.0 ? -u : u;

@@ -19,7 +19,7 @@ public:
 
     struct Mode
     {
-        double increment = 0.0;  // phase advance per sample
+        double increment = 0.0; // phase advance per sample
         float gain = 0.0f;
         float decayFactor = 0.0f; // per-sample multiplier of the level
         bool enabled = false;

@@ -47,14 +47,14 @@ struct EightByEight
     const EightFloats u6 = __builtin_shufflevector (t5, t7, 0, 1, 8, 9, 4, 5, 12, 13);
     const EightFloats u7 = __builtin_shufflevector (t5, t7, 2, 3, 10, 11, 6, 7, 14, 15);
 
-    return { { __builtin_shufflevector (u0, u4, 0, 1, 2, 3, 8, 9, 10, 11),
-               __builtin_shufflevector (u1, u5, 0, 1, 2, 3, 8, 9, 10, 11),
-               __builtin_shufflevector (u2, u6, 0, 1, 2, 3, 8, 9, 10, 11),
-               __builtin_shufflevector (u3, u7, 0, 1, 2, 3, 8, 9, 10, 11),
-               __builtin_shufflevector (u0, u4, 4, 5, 6, 7, 12, 13, 14, 15),
-               __builtin_shufflevector (u1, u5, 4, 5, 6, 7, 12, 13, 14, 15),
-               __builtin_shufflevector (u2, u6, 4, 5, 6, 7, 12, 13, 14, 15),
-               __builtin_shufflevector (u3, u7, 4, 5, 6, 7, 12, 13, 14, 15) } };
+    return {
+        { __builtin_shufflevector (u0, u4, 0, 1, 2, 3, 8, 9, 10, 11), __builtin_shufflevector (u1, u5, 0, 1, 2, 3, 8, 9, 10, 11),
+          __builtin_shufflevector (u2, u6, 0, 1, 2, 3, 8, 9, 10, 11), __builtin_shufflevector (u3, u7, 0, 1, 2, 3, 8, 9, 10, 11),
+          __builtin_shufflevector (u0, u4, 4, 5, 6, 7, 12, 13, 14, 15),
+          __builtin_shufflevector (u1, u5, 4, 5, 6, 7, 12, 13, 14, 15),
+          __builtin_shufflevector (u2, u6, 4, 5, 6, 7, 12, 13, 14, 15),
+          __builtin_shufflevector (u3, u7, 4, 5, 6, 7, 12, 13, 14, 15) }
+    };
 }
 
 // The modes' phases advance in vectors of eight doubles where the variant has
@@ -74,9 +74,10 @@ template <int Lanes, int First>
 {
     using Doubles = typename Vectors<Lanes>::Doubles;
     if constexpr (Lanes == 8)
-        result = __builtin_convertvector (floats, Doubles);
+        result = __builtin_convertvector(floats, Doubles);
     else
-        result = __builtin_convertvector (__builtin_shufflevector (floats, floats, First, First + 1, First + 2, First + 3), Doubles);
+        result =
+            __builtin_convertvector(__builtin_shufflevector (floats, floats, First, First + 1, First + 2, First + 3), Doubles);
 }
 
 // The rounded sines of the eight modes' arguments, in vectors of the variant's
@@ -84,9 +85,9 @@ template <int Lanes, int First>
 // `unsettled` (negative there), and `anyUnsettled` collects the latter, so that
 // one test per chunk finds whether the library is needed at all.
 template <int Lanes, bool Fused>
-[[gnu::always_inline]] inline void eightSines (const typename PhaseVectors<Lanes>::Doubles (&phaseArguments)[PhaseVectors<Lanes>::count],
-                                               float* out, double* arguments, std::int64_t* unsettled,
-                                               typename Vectors<Lanes>::Masks& anyUnsettled) noexcept
+[[gnu::always_inline]] inline void
+eightSines (const typename PhaseVectors<Lanes>::Doubles (&phaseArguments)[PhaseVectors<Lanes>::count], float* out,
+            double* arguments, std::int64_t* unsettled, typename Vectors<Lanes>::Masks& anyUnsettled) noexcept
 {
     using Doubles = typename Vectors<Lanes>::Doubles;
     using Masks = typename Vectors<Lanes>::Masks;

@@ -57,8 +57,8 @@ void OutputStage::prepare (double sampleRate, float drive, float volumeDecibels)
     prepared = true;
 }
 
-float OutputStage::process (juce::AudioBuffer<float>& buffer, int numChannels, int startSample, int numSamples,
-                            float space, float drive, float volumeDecibels) noexcept
+float OutputStage::process (juce::AudioBuffer<float>& buffer, int numChannels, int startSample, int numSamples, float space,
+                            float drive, float volumeDecibels) noexcept
 {
     numChannels = std::min (numChannels, buffer.getNumChannels());
 

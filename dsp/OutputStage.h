@@ -28,8 +28,8 @@ public:
     // Runs the stage in place on the first `numChannels` channels (1 or 2) of the
     // samples [startSample, startSample + numSamples) and returns their peak
     // magnitude over every channel of the buffer.
-    float process (juce::AudioBuffer<float>& buffer, int numChannels, int startSample, int numSamples,
-                   float space, float drive, float volumeDecibels) noexcept;
+    float process (juce::AudioBuffer<float>& buffer, int numChannels, int startSample, int numSamples, float space, float drive,
+                   float volumeDecibels) noexcept;
 
     // Forgets the Space tail and the drive's memory, so that silence in gives
     // silence out at once; the gains keep their ramps. Never allocates.

@@ -56,13 +56,25 @@ struct ResidentAllocator
             munmap (memory, bytesFor (count));
     }
 #else
-    T* allocate (std::size_t count) { return std::allocator<T>().allocate (count); }
-    void deallocate (T* memory, std::size_t count) noexcept { std::allocator<T>().deallocate (memory, count); }
+    T* allocate (std::size_t count)
+    {
+        return std::allocator<T>().allocate (count);
+    }
+    void deallocate (T* memory, std::size_t count) noexcept
+    {
+        std::allocator<T>().deallocate (memory, count);
+    }
 #endif
 
     template <typename U>
-    bool operator== (const ResidentAllocator<U>&) const noexcept { return true; }
+    bool operator== (const ResidentAllocator<U>&) const noexcept
+    {
+        return true;
+    }
     template <typename U>
-    bool operator!= (const ResidentAllocator<U>&) const noexcept { return false; }
+    bool operator!= (const ResidentAllocator<U>&) const noexcept
+    {
+        return false;
+    }
 };
 }

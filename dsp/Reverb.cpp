@@ -103,7 +103,8 @@ void Reverb::setParameters (float decaySeconds, float sizeFactor, double predela
         lineLength[j] = std::max (1, std::min (length, (int) lines[j].size() - 1));
 
         // -60 dB after decaySeconds of circulation, before damping.
-        lineGain[j] = static_cast<float> (std::pow (10.0, (lineLength[j] * -3.0) / (static_cast<double> (decaySeconds) * sampleRate)));
+        lineGain[j] =
+            static_cast<float> (std::pow (10.0, (lineLength[j] * -3.0) / (static_cast<double> (decaySeconds) * sampleRate)));
     }
 
     damping = dampingCoefficient;
@@ -199,9 +200,12 @@ void Reverb::process (float* left, float* right, int numSamples) noexcept
             // distance 1, 2 and 4, each pair (a, b) becoming (a + b, a - b), done as
             // a + b * (+1 or -1), which rounds exactly as a - b does.
             Lines h = gain * damped;
-            h = __builtin_shufflevector (h, h, 0, 0, 2, 2, 4, 4, 6, 6) + __builtin_shufflevector (h, h, 1, 1, 3, 3, 5, 5, 7, 7) * signsAt1;
-            h = __builtin_shufflevector (h, h, 0, 1, 0, 1, 4, 5, 4, 5) + __builtin_shufflevector (h, h, 2, 3, 2, 3, 6, 7, 6, 7) * signsAt2;
-            h = __builtin_shufflevector (h, h, 0, 1, 2, 3, 0, 1, 2, 3) + __builtin_shufflevector (h, h, 4, 5, 6, 7, 4, 5, 6, 7) * signsAt4;
+            h = __builtin_shufflevector (h, h, 0, 0, 2, 2, 4, 4, 6, 6)
+                + __builtin_shufflevector (h, h, 1, 1, 3, 3, 5, 5, 7, 7) * signsAt1;
+            h = __builtin_shufflevector (h, h, 0, 1, 0, 1, 4, 5, 4, 5)
+                + __builtin_shufflevector (h, h, 2, 3, 2, 3, 6, 7, 6, 7) * signsAt2;
+            h = __builtin_shufflevector (h, h, 0, 1, 2, 3, 0, 1, 2, 3)
+                + __builtin_shufflevector (h, h, 4, 5, 6, 7, 4, 5, 6, 7) * signsAt4;
             h = h * matrixScale;
             std::memcpy (mixed.data(), &h, sizeof (h));
 

@@ -31,9 +31,8 @@ constexpr double piPart3 = 2.0 * 2.02226624879595063154e-21;
 // economised to degree 6 in z over |r| <= pi/2 (Chebyshev); it errs by less than
 // 2^-43.5 relative to sin (r), rounding of the evaluation included (checked on 2e7
 // points against a long double sine).
-constexpr double P0 = 0.9999999999999498, P1 = -0.16666666666467006, P2 = 0.008333333320374106,
-                 P3 = -0.00019841266685854527, P4 = 2.755695312571105e-06, P5 = -2.5030275855505022e-08,
-                 P6 = 1.5411323304011229e-10;
+constexpr double P0 = 0.9999999999999498, P1 = -0.16666666666467006, P2 = 0.008333333320374106, P3 = -0.00019841266685854527,
+                 P4 = 2.755695312571105e-06, P5 = -2.5030275855505022e-08, P6 = 1.5411323304011229e-10;
 
 constexpr std::int64_t exponentBits = 0x7ff0000000000000;
 
@@ -52,23 +51,27 @@ constexpr std::int64_t bandShift = (std::int64_t (1) << 28) + roundingMargin;
 constexpr std::int64_t smallestNormalFloatBits = std::int64_t (1023 - 126) << 52;
 
 // GCC vector types: doubles, the floats they round to, and lane masks.
-template <int Lanes> struct Vectors;
+template <int Lanes>
+struct Vectors;
 
-template <> struct Vectors<2>
+template <>
+struct Vectors<2>
 {
     using Doubles = double __attribute__ ((vector_size (16)));
     using Floats = float __attribute__ ((vector_size (8)));
     using Masks = std::int64_t __attribute__ ((vector_size (16)));
 };
 
-template <> struct Vectors<4>
+template <>
+struct Vectors<4>
 {
     using Doubles = double __attribute__ ((vector_size (32)));
     using Floats = float __attribute__ ((vector_size (16)));
     using Masks = std::int64_t __attribute__ ((vector_size (32)));
 };
 
-template <> struct Vectors<8>
+template <>
+struct Vectors<8>
 {
     using Doubles = double __attribute__ ((vector_size (64)));
     using Floats = float __attribute__ ((vector_size (32)));
@@ -153,14 +156,14 @@ template <int Lanes, bool Fused>
     }
 
     // sin (k pi + r) = (-1)^k sin (r): the parity of k becomes the sign bit.
-    const Masks bits = __builtin_bit_cast (Masks, sine) ^ (__builtin_bit_cast (Masks, shifted) << 63);
-    const Floats f = __builtin_convertvector (__builtin_bit_cast (Doubles, bits), Floats);
+    const Masks bits = __builtin_bit_cast(Masks, sine) ^ (__builtin_bit_cast(Masks, shifted) << 63);
+    const Floats f = __builtin_convertvector(__builtin_bit_cast(Doubles, bits), Floats);
     std::memcpy (out, &f, sizeof (f));
 
     // Negative where unsettled: in the band around the halfway point, or small.
     // For x = 0 the sine is +0, which the small-value test hands to the library.
-    unsettled = (((bits + bandShift) & droppedBits) - (2 * roundingMargin + 1))
-                | ((bits & exponentBits) - smallestNormalFloatBits);
+    unsettled =
+        (((bits + bandShift) & droppedBits) - (2 * roundingMargin + 1)) | ((bits & exponentBits) - smallestNormalFloatBits);
 }
 
 // The library's sine for the lanes roundedSines left unsettled.

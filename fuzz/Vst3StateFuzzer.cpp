@@ -3,8 +3,8 @@
 // setState (with the framework's trailer) and the controller's setComponentState.
 // Nothing may crash or hang, and every parameter must stay finite and in range,
 // the instrument playing finite audio.
-#include "host/PluginHost.h"
 #include "FuzzPaths.h"
+#include "host/PluginHost.h"
 
 #include <cmath>
 #include <cstdint>

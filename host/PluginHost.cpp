@@ -20,7 +20,8 @@ LoadedPlugin loadInstrument (juce::AudioPluginFormat& format, const juce::File& 
     // The framework cannot name an LV2 bundle whose folder name has a space in it;
     // searching the folder that holds it finds its plug-ins by their URIs instead.
     if (types.isEmpty() && bundle.getFileName().containsChar (' '))
-        for (const auto& identifier : format.searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false))
+        for (const auto& identifier :
+             format.searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false))
             format.findAllTypesForFile (types, identifier);
 
     if (types.isEmpty())

@@ -12,8 +12,7 @@ float usable (float normalisedValue, float current) noexcept
 }
 
 FloatParameter::FloatParameter (const juce::ParameterID& id, const juce::String& parameterName,
-                                juce::NormalisableRange<float> valueRange, float defaultPlainValue,
-                                TextFunction text)
+                                juce::NormalisableRange<float> valueRange, float defaultPlainValue, TextFunction text)
     : juce::RangedAudioParameter (id, parameterName),
       range (std::move (valueRange)),
       defaultValue (defaultPlainValue),
@@ -58,15 +57,18 @@ ChoiceParameter::ChoiceParameter (const juce::ParameterID& id, const juce::Strin
                                   const juce::StringArray& choiceNames, int defaultIndex)
     : juce::RangedAudioParameter (id, parameterName),
       choices (choiceNames),
-      range ([this]
-             {
-                 juce::NormalisableRange<float> indices { 0.0f, (float) choices.size() - 1.0f,
-                     [] (float, float end, float v) { return juce::jlimit (0.0f, end, v * end); },
-                     [] (float, float end, float v) { return juce::jlimit (0.0f, 1.0f, v / end); },
-                     [] (float start, float end, float v) { return (float) juce::roundToInt (juce::jlimit (start, end, v)); } };
-                 indices.interval = 1.0f;
-                 return indices;
-             }()),
+      range (
+          [this]
+          {
+              juce::NormalisableRange<float> indices {
+                  0.0f, (float) choices.size() - 1.0f,
+                  [] (float, float end, float v) { return juce::jlimit (0.0f, end, v * end); },
+                  [] (float, float end, float v) { return juce::jlimit (0.0f, 1.0f, v / end); },
+                  [] (float start, float end, float v) { return (float) juce::roundToInt (juce::jlimit (start, end, v)); }
+              };
+              indices.interval = 1.0f;
+              return indices;
+          }()),
       value ((float) defaultIndex),
       defaultValue (convertTo0to1 ((float) defaultIndex))
 {

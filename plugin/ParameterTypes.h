@@ -38,8 +38,7 @@ private:
 class ChoiceParameter final : public juce::RangedAudioParameter
 {
 public:
-    ChoiceParameter (const juce::ParameterID& id, const juce::String& name, const juce::StringArray& choices,
-                     int defaultIndex);
+    ChoiceParameter (const juce::ParameterID& id, const juce::String& name, const juce::StringArray& choices, int defaultIndex);
 
     int getIndex() const noexcept { return juce::roundToInt (value.load (std::memory_order_relaxed)); }
     const juce::NormalisableRange<float>& getNormalisableRange() const override { return range; }

@@ -1,8 +1,8 @@
 #include "plugin/PluginEditor.h"
 
-#include "ui/LabeledCombo.h"
 #include "plugin/Parameters.h"
 #include "plugin/Presets.h"
+#include "ui/LabeledCombo.h"
 #include "ui/LabeledKnob.h"
 #include "ui/Theme.h"
 
@@ -24,14 +24,10 @@ SorvekEditor::SorvekEditor (SorvekProcessor& owner)
 
     constexpr double onePercent = 0.01, oneDecibel = 1.0;
     cells = {
-        { Params::ID::material, "MATERIAL", true, 0.0 },
-        { Params::ID::decay, "DECAY", false, onePercent },
-        { Params::ID::bright, "BRIGHT", false, onePercent },
-        { Params::ID::strike, "STRIKE", false, onePercent },
-        { Params::ID::inharm, "INHARM", false, onePercent },
-        { Params::ID::space, "SPACE", false, onePercent },
-        { Params::ID::drive, "DRIVE", false, onePercent },
-        { Params::ID::volume, "VOLUME", false, oneDecibel },
+        { Params::ID::material, "MATERIAL", true, 0.0 },     { Params::ID::decay, "DECAY", false, onePercent },
+        { Params::ID::bright, "BRIGHT", false, onePercent }, { Params::ID::strike, "STRIKE", false, onePercent },
+        { Params::ID::inharm, "INHARM", false, onePercent }, { Params::ID::space, "SPACE", false, onePercent },
+        { Params::ID::drive, "DRIVE", false, onePercent },   { Params::ID::volume, "VOLUME", false, oneDecibel },
     };
 
     for (const auto& cell : cells)
@@ -133,8 +129,7 @@ void SorvekEditor::paint (juce::Graphics& g)
 
     g.setColour (t.textFaint);
     g.setFont (qel::ui::sansFont (t.smallSize + 1.0f, false));
-    g.drawText ("Modal bells & mallets", juce::Rectangle<float> (20.0f, 58.0f, 380.0f, 16.0f),
-                juce::Justification::left, true);
+    g.drawText ("Modal bells & mallets", juce::Rectangle<float> (20.0f, 58.0f, 380.0f, 16.0f), juce::Justification::left, true);
 }
 
 void SorvekEditor::resized()
@@ -153,8 +148,7 @@ void SorvekEditor::resized()
     for (size_t i = 0; i < controls.size(); ++i)
     {
         const int index = (int) i;
-        controls[i]->setBounds (area.getX() + (index % columns) * cellWidth,
-                                area.getY() + (index / columns) * cellHeight,
+        controls[i]->setBounds (area.getX() + (index % columns) * cellWidth, area.getY() + (index / columns) * cellHeight,
                                 cellWidth, cellHeight);
     }
 }

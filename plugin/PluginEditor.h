@@ -8,8 +8,7 @@
 
 // The plug-in window: header with title, meter and preset selector; a grid of
 // one material selector and seven knobs; an on-screen keyboard.
-class SorvekEditor final : public juce::AudioProcessorEditor,
-                           private juce::Timer
+class SorvekEditor final : public juce::AudioProcessorEditor, private juce::Timer
 {
 public:
     struct Cell

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "dsp/OutputStage.h"
-#include "ui/MeterLevels.h"
 #include "plugin/SorvekSynthesiser.h"
 #include "plugin/SorvekVoice.h"
+#include "ui/MeterLevels.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

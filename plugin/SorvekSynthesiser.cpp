@@ -6,8 +6,7 @@
 #include <array>
 #include <utility>
 
-juce::SynthesiserVoice* SorvekSynthesiser::findVoiceToSteal (juce::SynthesiserSound* soundToPlay,
-                                                             int, int midiNoteNumber) const
+juce::SynthesiserVoice* SorvekSynthesiser::findVoiceToSteal (juce::SynthesiserSound* soundToPlay, int, int midiNoteNumber) const
 {
     // Reuse the oldest notes first; protect the lowest and the highest held notes.
     std::array<juce::SynthesiserVoice*, maxVoices> usable {};

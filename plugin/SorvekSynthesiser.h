@@ -20,6 +20,6 @@ protected:
     // All Sound Off cuts every voice first; then the framework's handling.
     void handleMidiEvent (const juce::MidiMessage& message) override;
 
-    juce::SynthesiserVoice* findVoiceToSteal (juce::SynthesiserSound* soundToPlay,
-                                              int midiChannel, int midiNoteNumber) const override;
+    juce::SynthesiserVoice* findVoiceToSteal (juce::SynthesiserSound* soundToPlay, int midiChannel,
+                                              int midiNoteNumber) const override;
 };

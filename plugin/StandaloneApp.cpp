@@ -1,8 +1,8 @@
 // The Standalone application: the framework's own, except that it opens every
 // connected MIDI input at start, so a keyboard plugged in plays at once.
+#include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_plugin_client/detail/juce_CheckSettingMacros.h>
 #include <juce_audio_plugin_client/detail/juce_IncludeModuleHeaders.h>
-#include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 
@@ -29,10 +29,9 @@ public:
 
     void initialise (const juce::String&) override
     {
-        auto holder = std::make_unique<juce::StandalonePluginHolder> (appProperties.getUserSettings(), false,
-                                                                      juce::String(), nullptr,
-                                                                      juce::Array<juce::StandalonePluginHolder::PluginInOuts>(),
-                                                                      true);
+        auto holder =
+            std::make_unique<juce::StandalonePluginHolder> (appProperties.getUserSettings(), false, juce::String(), nullptr,
+                                                            juce::Array<juce::StandalonePluginHolder::PluginInOuts>(), true);
 
         if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
         {
@@ -63,11 +62,12 @@ public:
 
         if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
         {
-            juce::Timer::callAfterDelay (100, []
-            {
-                if (auto* app = juce::JUCEApplicationBase::getInstance())
-                    app->systemRequestedQuit();
-            });
+            juce::Timer::callAfterDelay (100,
+                                         []
+                                         {
+                                             if (auto* app = juce::JUCEApplicationBase::getInstance())
+                                                 app->systemRequestedQuit();
+                                         });
         }
         else
         {

@@ -36,9 +36,24 @@ bool isStrictUTF8 (const unsigned char* bytes, size_t size)
 
         size_t extra = 0;
         unsigned codePoint = 0, smallest = 0;
-        if ((lead & 0xe0) == 0xc0)      { extra = 1; codePoint = lead & 0x1f; smallest = 0x80; }
-        else if ((lead & 0xf0) == 0xe0) { extra = 2; codePoint = lead & 0x0f; smallest = 0x800; }
-        else if ((lead & 0xf8) == 0xf0) { extra = 3; codePoint = lead & 0x07; smallest = 0x10000; }
+        if ((lead & 0xe0) == 0xc0)
+        {
+            extra = 1;
+            codePoint = lead & 0x1f;
+            smallest = 0x80;
+        }
+        else if ((lead & 0xf0) == 0xe0)
+        {
+            extra = 2;
+            codePoint = lead & 0x0f;
+            smallest = 0x800;
+        }
+        else if ((lead & 0xf8) == 0xf0)
+        {
+            extra = 3;
+            codePoint = lead & 0x07;
+            smallest = 0x10000;
+        }
         else
             return false;
 
@@ -60,7 +75,10 @@ bool isStrictUTF8 (const unsigned char* bytes, size_t size)
 class Reader
 {
 public:
-    Reader (const void* data, size_t numBytes) : input (data, numBytes, false) {}
+    Reader (const void* data, size_t numBytes)
+        : input (data, numBytes, false)
+    {
+    }
 
     juce::ValueTree readTree (int depth)
     {
@@ -127,11 +145,11 @@ private:
 
         switch (input.readByte())
         {
-            case intMarker:       return input.readInt();
-            case int64Marker:     return input.readInt64();
-            case boolTrueMarker:  return true;
+            case intMarker: return input.readInt();
+            case int64Marker: return input.readInt64();
+            case boolTrueMarker: return true;
             case boolFalseMarker: return false;
-            case doubleMarker:    return input.readDouble();
+            case doubleMarker: return input.readDouble();
 
             case stringMarker:
             {
@@ -156,9 +174,7 @@ private:
                 return elements;
             }
 
-            default:
-                input.skipNextBytes (numBytes - 1);
-                return {};
+            default: input.skipNextBytes (numBytes - 1); return {};
         }
     }
 

@@ -79,9 +79,11 @@ std::vector<Block> passage (double rate, double silenceSeconds)
                     const int note = 12 + (int) (random() % 110);
                     switch (random() % 8)
                     {
-                        case 0:  block.midi.addEvent (juce::MidiMessage::noteOff (1, note), at); break;
-                        case 1:  block.midi.addEvent (juce::MidiMessage::controllerEvent (1, 64, (int) (random() % 128)), at); break;
-                        case 2:  block.midi.addEvent (juce::MidiMessage::allNotesOff (1), at); break;
+                        case 0: block.midi.addEvent (juce::MidiMessage::noteOff (1, note), at); break;
+                        case 1:
+                            block.midi.addEvent (juce::MidiMessage::controllerEvent (1, 64, (int) (random() % 128)), at);
+                            break;
+                        case 2: block.midi.addEvent (juce::MidiMessage::allNotesOff (1), at); break;
                         default: block.midi.addEvent (juce::MidiMessage::noteOn (1, note, 0.05f + 0.95f * uniform()), at); break;
                     }
                 }
@@ -125,11 +127,12 @@ void playReference (const std::vector<Block>& blocks, double rate, int channels,
 std::vector<float> renderReference (const std::vector<Block>& blocks, double rate, int channels)
 {
     std::vector<float> out;
-    playReference (blocks, rate, channels, [&out] (long, const juce::AudioBuffer<float>& buffer)
-    {
-        for (int c = 0; c < buffer.getNumChannels(); ++c)
-            out.insert (out.end(), buffer.getReadPointer (c), buffer.getReadPointer (c) + buffer.getNumSamples());
-    });
+    playReference (blocks, rate, channels,
+                   [&out] (long, const juce::AudioBuffer<float>& buffer)
+                   {
+                       for (int c = 0; c < buffer.getNumChannels(); ++c)
+                           out.insert (out.end(), buffer.getReadPointer (c), buffer.getReadPointer (c) + buffer.getNumSamples());
+                   });
     return out;
 }
 
@@ -161,8 +164,8 @@ std::vector<float> renderReference (const std::vector<Block>& blocks, double rat
         for (int c = 0; c < channels; ++c)
             for (int i = 0; i < block.size; ++i, ++at)
                 if (buffer.getSample (c, i) != expected[at])
-                    return ::testing::AssertionFailure() << "block " << b << ", channel " << c << ", sample " << i
-                                                         << ": " << buffer.getSample (c, i) << " instead of " << expected[at];
+                    return ::testing::AssertionFailure() << "block " << b << ", channel " << c << ", sample " << i << ": "
+                                                         << buffer.getSample (c, i) << " instead of " << expected[at];
     }
     return ::testing::AssertionSuccess();
 }
@@ -200,10 +203,11 @@ TEST (EngineEquivalence, TheLongSilenceEndsInExactZeros)
     constexpr double rate = 44100.0;
     const auto silenceEnds = (long) ((0.25 + 2.0 + longSilenceSeconds) * rate);
     float lastSecondPeak = -1.0f;
-    playReference (passage (rate, longSilenceSeconds), rate, 2, [&] (long position, const juce::AudioBuffer<float>& buffer)
-    {
-        if (position >= silenceEnds - (long) rate && position + buffer.getNumSamples() <= silenceEnds)
-            lastSecondPeak = std::max (lastSecondPeak, buffer.getMagnitude (0, buffer.getNumSamples()));
-    });
+    playReference (passage (rate, longSilenceSeconds), rate, 2,
+                   [&] (long position, const juce::AudioBuffer<float>& buffer)
+                   {
+                       if (position >= silenceEnds - (long) rate && position + buffer.getNumSamples() <= silenceEnds)
+                           lastSecondPeak = std::max (lastSecondPeak, buffer.getMagnitude (0, buffer.getNumSamples()));
+                   });
     EXPECT_EQ (lastSecondPeak, 0.0f);
 }

@@ -81,11 +81,15 @@ TEST (OutputStage, SilenceStaysExactlyZeroAtEveryDrive)
 
 TEST (OutputStage, DriveCurveSettlesAtItsBiasedSteadyValues)
 {
-    struct Case { float gain; float input; float settled; };
+    struct Case
+    {
+        float gain;
+        float input;
+        float settled;
+    };
     const Case cases[] = {
-        { 1.0f, 1.0f, 0.749f }, { 1.0f, -1.0f, -1.176f },
-        { 24.0f, 1.0f, 0.709f }, { 24.0f, -1.0f, -1.291f },
-        { 1.0f, 0.001f, 0.0012016f },  // small signals pass with a gain of about 1.20
+        { 1.0f, 1.0f, 0.749f },    { 1.0f, -1.0f, -1.176f },     { 24.0f, 1.0f, 0.709f },
+        { 24.0f, -1.0f, -1.291f }, { 1.0f, 0.001f, 0.0012016f }, // small signals pass with a gain of about 1.20
     };
 
     for (const auto& c : cases)
@@ -100,7 +104,12 @@ TEST (OutputStage, DriveCurveSettlesAtItsBiasedSteadyValues)
 
 TEST (OutputStage, DriveAndVolumeChangesLandAfterTwentyMilliseconds)
 {
-    struct Case { const char* name; float StageRig::* control; float to; };
+    struct Case
+    {
+        const char* name;
+        float StageRig::*control;
+        float to;
+    };
     for (const auto& c : { Case { "drive", &StageRig::drive, 1.0f }, Case { "volume", &StageRig::volume, -20.0f } })
         for (const int channels : { 1, 2 })
         {

@@ -65,14 +65,16 @@ TEST (Parameters, HostSeesEightInOrderWithRangesDefaultsAndTexts)
 
 TEST (Parameters, HostNormalisedValuesMapToPlainValuesAndTexts)
 {
-    struct Case { const char* id; float normalised; float plain; const char* text; };
+    struct Case
+    {
+        const char* id;
+        float normalised;
+        float plain;
+        const char* text;
+    };
     const Case cases[] = {
-        { "decay", 0.12345f, 0.123f, "12 %" },
-        { "material", 0.6f, 2.0f, "Glass" },
-        { "material", 0.4f, 1.0f, "Bar" },
-        { "material", 1.0f, 3.0f, "Membrane" },
-        { "volume", 0.0f, -60.0f, "-60.0 dB" },
-        { "volume", 1.0f, 6.0f, "6.0 dB" },
+        { "decay", 0.12345f, 0.123f, "12 %" },  { "material", 0.6f, 2.0f, "Glass" },    { "material", 0.4f, 1.0f, "Bar" },
+        { "material", 1.0f, 3.0f, "Membrane" }, { "volume", 0.0f, -60.0f, "-60.0 dB" }, { "volume", 1.0f, 6.0f, "6.0 dB" },
     };
 
     for (const auto& c : cases)
@@ -98,9 +100,13 @@ TEST (Parameters, VolumeDefaultSitsAtItsSkewedPosition)
 
 TEST (Parameters, ValueTextsTruncatePercentAndKeepOneDecibelDecimal)
 {
-    struct Case { float value; const char* percent; };
-    for (const auto& c : { Case { 0.5f, "50 %" }, Case { 0.35f, "35 %" }, Case { 0.999f, "99 %" },
-                           Case { 1.0f, "100 %" }, Case { 0.0f, "0 %" } })
+    struct Case
+    {
+        float value;
+        const char* percent;
+    };
+    for (const auto& c :
+         { Case { 0.5f, "50 %" }, Case { 0.35f, "35 %" }, Case { 0.999f, "99 %" }, Case { 1.0f, "100 %" }, Case { 0.0f, "0 %" } })
         EXPECT_EQ (Params::percentText (c.value, 2), c.percent) << c.value;
 
     EXPECT_EQ (Params::decibelText (-8.0f, 1), "-8.0 dB");

@@ -81,32 +81,39 @@ TEST (Processor, ReleaseMessagesLeaveTheRingingUnchanged)
     const auto render = [] (const std::function<void (juce::MidiBuffer&)>& release)
     {
         ProcessorRig rig;
-        return rig.renderChannel (40, 0, [&] (int block, juce::MidiBuffer& midi)
-        {
-            if (block == 0)
-            {
-                midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.9f), 10);
-                midi.addEvent (juce::MidiMessage::noteOn (1, 67, 0.7f), 20);
-            }
-            if (block == 3 && release)
-                release (midi);
-        });
+        return rig.renderChannel (40, 0,
+                                  [&] (int block, juce::MidiBuffer& midi)
+                                  {
+                                      if (block == 0)
+                                      {
+                                          midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.9f), 10);
+                                          midi.addEvent (juce::MidiMessage::noteOn (1, 67, 0.7f), 20);
+                                      }
+                                      if (block == 3 && release)
+                                          release (midi);
+                                  });
     };
 
     const auto reference = render ({});
     ASSERT_GT (*std::max_element (reference.begin(), reference.end()), 0.1f);
 
-    struct Case { const char* name; std::function<void (juce::MidiBuffer&)> release; };
+    struct Case
+    {
+        const char* name;
+        std::function<void (juce::MidiBuffer&)> release;
+    };
     const Case cases[] = {
         { "note-off", [] (juce::MidiBuffer& m) { m.addEvent (juce::MidiMessage::noteOff (1, 60), 100); } },
-        { "sustain down then note-off then up", [] (juce::MidiBuffer& m)
+        { "sustain down then note-off then up",
+          [] (juce::MidiBuffer& m)
           {
               m.addEvent (juce::MidiMessage::controllerEvent (1, 64, 127), 5);
               m.addEvent (juce::MidiMessage::noteOff (1, 67), 50);
               m.addEvent (juce::MidiMessage::controllerEvent (1, 64, 0), 300);
           } },
         { "all notes off", [] (juce::MidiBuffer& m) { m.addEvent (juce::MidiMessage::allNotesOff (1), 7); } },
-        { "pitch wheel and controllers", [] (juce::MidiBuffer& m)
+        { "pitch wheel and controllers",
+          [] (juce::MidiBuffer& m)
           {
               m.addEvent (juce::MidiMessage::pitchWheel (1, 0), 3);
               m.addEvent (juce::MidiMessage::controllerEvent (1, 1, 90), 4);
@@ -226,16 +233,17 @@ TEST (Processor, ParameterChangesReachOnlyNotesStruckAfterThem)
     const auto render = [] (bool changeWhileRinging)
     {
         ProcessorRig rig;
-        return rig.renderChannel (8, 0, [&] (int block, juce::MidiBuffer& midi)
-        {
-            if (block == 0)
-                midi.addEvent (juce::MidiMessage::noteOn (1, 60, 1.0f), 0);
-            if (block == 2 && changeWhileRinging)
-            {
-                rig.setParameter ("material", 2.0f);
-                rig.setParameter ("decay", 0.0f);
-            }
-        });
+        return rig.renderChannel (8, 0,
+                                  [&] (int block, juce::MidiBuffer& midi)
+                                  {
+                                      if (block == 0)
+                                          midi.addEvent (juce::MidiMessage::noteOn (1, 60, 1.0f), 0);
+                                      if (block == 2 && changeWhileRinging)
+                                      {
+                                          rig.setParameter ("material", 2.0f);
+                                          rig.setParameter ("decay", 0.0f);
+                                      }
+                                  });
     };
     EXPECT_EQ (render (true), render (false));
 }

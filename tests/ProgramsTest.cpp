@@ -26,17 +26,17 @@ void setSentinels (ProcessorRig& rig)
 
 TEST (Programs, FactoryListIsTheEightPresetsInOrder)
 {
-    struct Row { const char* name; float material, decay, bright, strike, inharm, drive; };
+    struct Row
+    {
+        const char* name;
+        float material, decay, bright, strike, inharm, drive;
+    };
     constexpr float none = -1.0f;
     const Row table[] = {
-        { "Church Bell", 0, 0.8f, 0.5f, 0.4f, none, none },
-        { "Marimba", 1, 0.25f, 0.4f, 0.5f, none, none },
-        { "Wine Glass", 2, 0.7f, 0.6f, 0.1f, none, none },
-        { "Hand Drum", 3, 0.3f, 0.3f, 0.6f, none, none },
-        { "Glass Pad", 2, 0.95f, 0.45f, 0.05f, 0.1f, none },
-        { "Gamelan", 0, 0.55f, 0.7f, 0.5f, 0.6f, 0.2f },
-        { "Music Box", 1, 0.4f, 0.8f, 0.3f, none, none },
-        { "Deep Gong", 0, 1.0f, 0.2f, 0.6f, 0.8f, none },
+        { "Church Bell", 0, 0.8f, 0.5f, 0.4f, none, none },  { "Marimba", 1, 0.25f, 0.4f, 0.5f, none, none },
+        { "Wine Glass", 2, 0.7f, 0.6f, 0.1f, none, none },   { "Hand Drum", 3, 0.3f, 0.3f, 0.6f, none, none },
+        { "Glass Pad", 2, 0.95f, 0.45f, 0.05f, 0.1f, none }, { "Gamelan", 0, 0.55f, 0.7f, 0.5f, 0.6f, 0.2f },
+        { "Music Box", 1, 0.4f, 0.8f, 0.3f, none, none },    { "Deep Gong", 0, 1.0f, 0.2f, 0.6f, 0.8f, none },
     };
 
     const auto& presets = Presets::getFactoryPresets();
@@ -51,8 +51,8 @@ TEST (Programs, FactoryListIsTheEightPresetsInOrder)
 
         std::vector<std::pair<juce::String, float>> expected;
         const std::pair<const char*, float> columns[] = { { "material", row.material }, { "decay", row.decay },
-                                                          { "bright", row.bright }, { "strike", row.strike },
-                                                          { "inharm", row.inharm }, { "drive", row.drive } };
+                                                          { "bright", row.bright },     { "strike", row.strike },
+                                                          { "inharm", row.inharm },     { "drive", row.drive } };
         for (const auto& [id, value] : columns)
             if (value != none)
                 expected.emplace_back (id, value);

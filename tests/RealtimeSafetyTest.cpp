@@ -87,7 +87,12 @@ TEST (RealtimeSafety, NoAllocationAndOnlyTheFrameworksLocksInAnyState)
 
 TEST (RealtimeSafety, OutputIsAlwaysFiniteAndNeverSubnormal)
 {
-    struct Case { double rate; std::vector<int> blockSizes; double seconds; };
+    struct Case
+    {
+        double rate;
+        std::vector<int> blockSizes;
+        double seconds;
+    };
     const Case cases[] = {
         { 44100.0, { 1, 7, 64 }, 2.0 },
         { 48000.0, { 512, 4096, 333 }, 60.0 }, // long tails die away to silence
@@ -99,8 +104,12 @@ TEST (RealtimeSafety, OutputIsAlwaysFiniteAndNeverSubnormal)
         {
             SCOPED_TRACE (std::to_string (c.rate) + " Hz, block " + std::to_string (blockSize));
             ProcessorRig rig (c.rate, blockSize);
-            for (const auto& [id, value] : { std::pair { "decay", 1.0f }, { "strike", 1.0f }, { "space", 1.0f },
-                                             { "drive", 1.0f }, { "volume", 6.0f }, { "inharm", 1.0f } })
+            for (const auto& [id, value] : { std::pair { "decay", 1.0f },
+                                             { "strike", 1.0f },
+                                             { "space", 1.0f },
+                                             { "drive", 1.0f },
+                                             { "volume", 6.0f },
+                                             { "inharm", 1.0f } })
                 rig.setParameter (id, value);
 
             const auto total = (juce::int64) (c.seconds * c.rate);

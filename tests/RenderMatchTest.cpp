@@ -74,8 +74,8 @@ TEST (RenderMatch, RendererThroughTheBundleEqualsTheProcessorInProcess)
 
     const auto run = ToolRun::run (qel::test::renderTool,
                                    { "--midi", midiFile.getFile().getFullPathName(), "--seconds", juce::String (seconds),
-                                     "--float", "--block", juce::String (block), "--program", "Gamelan",
-                                     "--set", "space=0.8", "--set", "volume=-3", "--out", wavFile.getFile().getFullPathName() });
+                                     "--float", "--block", juce::String (block), "--program", "Gamelan", "--set", "space=0.8",
+                                     "--set", "volume=-3", "--out", wavFile.getFile().getFullPathName() });
     ASSERT_EQ (run.exitCode, 0) << run.output;
 
     const auto rendered = readWav (wavFile.getFile());

@@ -151,7 +151,12 @@ TEST (State, ValuesOfEveryKindLandInRangeOrKeepTheCurrentValue)
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
 
-    struct Case { const char* name; juce::var value; float expectedDecay; };
+    struct Case
+    {
+        const char* name;
+        juce::var value;
+        float expectedDecay;
+    };
     const Case cases[] = {
         { "NaN keeps the current value", nan, 0.7f },
         { "infinity keeps the current value", inf, 0.7f },
@@ -247,19 +252,65 @@ TEST (State, ClaimedCountsAndNestingBeyondTheBlobAreCutShort)
 
     const juce::MemoryBlock hostile[] = {
         // Two billion properties, then two billion children, in a few bytes.
-        blob ([] (auto& out) { out.writeString ("PARAMETERS"); out.writeCompressedInt (0x7fffffff); }),
-        blob ([] (auto& out) { out.writeString ("PARAMETERS"); out.writeCompressedInt (0); out.writeCompressedInt (0x7fffffff); }),
+        blob (
+            [] (auto& out)
+            {
+                out.writeString ("PARAMETERS");
+                out.writeCompressedInt (0x7fffffff);
+            }),
+        blob (
+            [] (auto& out)
+            {
+                out.writeString ("PARAMETERS");
+                out.writeCompressedInt (0);
+                out.writeCompressedInt (0x7fffffff);
+            }),
         // A binary value claiming two gigabytes.
-        blob ([] (auto& out) { out.writeString ("P"); out.writeCompressedInt (1); out.writeString ("value");
-                               out.writeCompressedInt (0x7fffffff); out.writeByte (8); }),
+        blob (
+            [] (auto& out)
+            {
+                out.writeString ("P");
+                out.writeCompressedInt (1);
+                out.writeString ("value");
+                out.writeCompressedInt (0x7fffffff);
+                out.writeByte (8);
+            }),
         // An array of two billion elements.
-        blob ([] (auto& out) { out.writeString ("P"); out.writeCompressedInt (1); out.writeString ("v");
-                               out.writeCompressedInt (5); out.writeByte (7); out.writeCompressedInt (0x7fffffff); }),
+        blob (
+            [] (auto& out)
+            {
+                out.writeString ("P");
+                out.writeCompressedInt (1);
+                out.writeString ("v");
+                out.writeCompressedInt (5);
+                out.writeByte (7);
+                out.writeCompressedInt (0x7fffffff);
+            }),
         // Children nested a hundred thousand deep.
-        blob ([] (auto& out) { for (int i = 0; i < 100000; ++i) { out.writeString ("T"); out.writeCompressedInt (0); out.writeCompressedInt (1); } }),
+        blob (
+            [] (auto& out)
+            {
+                for (int i = 0; i < 100000; ++i)
+                {
+                    out.writeString ("T");
+                    out.writeCompressedInt (0);
+                    out.writeCompressedInt (1);
+                }
+            }),
         // Arrays nested a hundred thousand deep.
-        blob ([] (auto& out) { out.writeString ("P"); out.writeCompressedInt (1); out.writeString ("v");
-                               for (int i = 0; i < 100000; ++i) { out.writeCompressedInt (5); out.writeByte (7); out.writeCompressedInt (1); } }),
+        blob (
+            [] (auto& out)
+            {
+                out.writeString ("P");
+                out.writeCompressedInt (1);
+                out.writeString ("v");
+                for (int i = 0; i < 100000; ++i)
+                {
+                    out.writeCompressedInt (5);
+                    out.writeByte (7);
+                    out.writeCompressedInt (1);
+                }
+            }),
     };
 
     for (size_t i = 0; i < std::size (hostile); ++i)

@@ -28,49 +28,52 @@ TEST (Stress, AudioHostAndEditorThreadsTogether)
     std::atomic<bool> running { true };
     std::atomic<long> badSamples { 0 }, blocks { 0 };
 
-    std::thread audio ([&]
-    {
-        std::mt19937 random (1);
-        juce::AudioBuffer<float> buffer (2, 256);
-        while (running)
+    std::thread audio (
+        [&]
         {
-            juce::MidiBuffer midi;
-            if (random() % 3 == 0)
-                midi.addEvent (juce::MidiMessage::noteOn (1, 30 + (int) (random() % 70), 0.9f), (int) (random() % 256));
-            processor.processBlock (buffer, midi);
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < 256; ++i)
-                    badSamples += std::isfinite (buffer.getSample (c, i)) ? 0 : 1;
-            ++blocks;
-        }
-    });
+            std::mt19937 random (1);
+            juce::AudioBuffer<float> buffer (2, 256);
+            while (running)
+            {
+                juce::MidiBuffer midi;
+                if (random() % 3 == 0)
+                    midi.addEvent (juce::MidiMessage::noteOn (1, 30 + (int) (random() % 70), 0.9f), (int) (random() % 256));
+                processor.processBlock (buffer, midi);
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < 256; ++i)
+                        badSamples += std::isfinite (buffer.getSample (c, i)) ? 0 : 1;
+                ++blocks;
+            }
+        });
 
-    std::thread automation ([&]
-    {
-        std::mt19937 random (2);
-        while (running)
+    std::thread automation (
+        [&]
         {
-            auto* parameter = processor.getParameters()[(int) (random() % 8)];
-            parameter->beginChangeGesture();
-            parameter->setValueNotifyingHost ((float) (random() % 1001) / 1000.0f);
-            parameter->endChangeGesture();
-        }
-    });
+            std::mt19937 random (2);
+            while (running)
+            {
+                auto* parameter = processor.getParameters()[(int) (random() % 8)];
+                parameter->beginChangeGesture();
+                parameter->setValueNotifyingHost ((float) (random() % 1001) / 1000.0f);
+                parameter->endChangeGesture();
+            }
+        });
 
-    std::thread programsAndState ([&]
-    {
-        std::mt19937 random (3);
-        while (running)
+    std::thread programsAndState (
+        [&]
         {
-            processor.setCurrentProgram ((int) (random() % 12) - 2);
-            juce::MemoryBlock state;
-            processor.getStateInformation (state);
-            if (random() % 4 == 0)
-                state[random() % state.getSize()] = (char) random();
-            processor.setStateInformation (state.getData(), (int) state.getSize());
-            juce::ignoreUnused (processor.getProgramName ((int) (random() % 10)));
-        }
-    });
+            std::mt19937 random (3);
+            while (running)
+            {
+                processor.setCurrentProgram ((int) (random() % 12) - 2);
+                juce::MemoryBlock state;
+                processor.getStateInformation (state);
+                if (random() % 4 == 0)
+                    state[random() % state.getSize()] = (char) random();
+                processor.setStateInformation (state.getData(), (int) state.getSize());
+                juce::ignoreUnused (processor.getProgramName ((int) (random() % 10)));
+            }
+        });
 
     std::mt19937 random (4);
     int editors = 0;

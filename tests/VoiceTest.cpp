@@ -14,7 +14,10 @@ const double materialRatios[4][8] = {
     { 1.0, 1.59, 2.14, 2.3, 2.65, 2.92, 3.16, 3.5 },
 };
 
-double noteFrequency (int note) { return 440.0 * std::pow (2.0, (note - 69) / 12.0); }
+double noteFrequency (int note)
+{
+    return 440.0 * std::pow (2.0, (note - 69) / 12.0);
+}
 
 double expectedModeFrequency (int material, int mode, float inharm, int note)
 {
@@ -43,7 +46,8 @@ TEST (Voice, ModesSoundAtTheMaterialRatiosStretchedByInharmonicity)
             for (int k = 0; k < 8; ++k)
             {
                 const double expected = expectedModeFrequency (material, k, inharm, note);
-                SCOPED_TRACE ("material " + std::to_string (material) + " inharm " + std::to_string (inharm) + " mode " + std::to_string (k));
+                SCOPED_TRACE ("material " + std::to_string (material) + " inharm " + std::to_string (inharm) + " mode "
+                              + std::to_string (k));
                 EXPECT_NEAR (probe.peakNear (expected, 1.0, 0, 48000), expected, 0.002);
             }
         }
@@ -70,10 +74,16 @@ TEST (Voice, SpotFrequenciesMatchTheTunedTables)
 
 TEST (Voice, ModesAtOrAboveFortyFivePercentOfTheRateStaySilent)
 {
-    struct Case { int material; int note; float inharm; int firstDisabledMode; };
+    struct Case
+    {
+        int material;
+        int note;
+        float inharm;
+        int firstDisabledMode;
+    };
     const Case cases[] = {
-        { 1, 84, 0.0f, 6 },   // Bar: modes 6 and 7 at about 25953 and 33383 Hz
-        { 0, 127, 1.0f, 1 },  // Bell at the top: only the lowest mode
+        { 1, 84, 0.0f, 6 },  // Bar: modes 6 and 7 at about 25953 and 33383 Hz
+        { 0, 127, 1.0f, 1 }, // Bell at the top: only the lowest mode
     };
     constexpr double rate = 44100.0;
 
@@ -128,7 +138,12 @@ TEST (Voice, EachModeDecaysBySixtyDecibelsOverItsOwnTime)
 
 TEST (Voice, BrightnessWeightsTheModesAndVelocitySetsTheStartLevel)
 {
-    struct Case { float bright; float velocity; double gains[8]; };
+    struct Case
+    {
+        float bright;
+        float velocity;
+        double gains[8];
+    };
     const Case cases[] = {
         { 0.0f, 1.0f, { 1, 0.3621, 0.1579, 0.0752, 0.0378, 0.0196, 0.0105, 0.0057 } },
         { 0.5f, 1.0f, { 1, 0.5882, 0.4167, 0.3226, 0.2632, 0.2222, 0.1923, 0.1695 } },

@@ -57,8 +57,8 @@ void Knob::mouseUp (const juce::MouseEvent& e)
 
 void Knob::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
-    const float amount = (std::abs (wheel.deltaX) > std::abs (wheel.deltaY) ? -wheel.deltaX : wheel.deltaY)
-                         * (wheel.isReversed ? -1.0f : 1.0f);
+    const float amount =
+        (std::abs (wheel.deltaX) > std::abs (wheel.deltaY) ? -wheel.deltaX : wheel.deltaY) * (wheel.isReversed ? -1.0f : 1.0f);
     if (! isEnabled() || juce::exactlyEqual (amount, 0.0f) || e.mods.isAnyMouseButtonDown())
         return;
 

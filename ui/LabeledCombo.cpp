@@ -7,7 +7,8 @@ namespace
 constexpr int captionHeight = 16;
 }
 
-LabeledCombo::LabeledCombo (const juce::String& caption, juce::AudioProcessorValueTreeState& state, const juce::String& parameterID)
+LabeledCombo::LabeledCombo (const juce::String& caption, juce::AudioProcessorValueTreeState& state,
+                            const juce::String& parameterID)
 {
     const auto& t = qel::ui::mutableTheme();
     label.setText (caption, juce::dontSendNotification);

@@ -15,14 +15,14 @@ constexpr float fallPerTick = 0.2f;
 float meterScale (float peak)
 {
     // Zero, negative and not-a-number peaks all read as the floor.
-    const float t = peak > 0.0f ? (std::max (20.0f * std::log10 (peak), floorDecibels) - floorDecibels) / -floorDecibels
-                                : 0.0f;
+    const float t = peak > 0.0f ? (std::max (20.0f * std::log10 (peak), floorDecibels) - floorDecibels) / -floorDecibels : 0.0f;
     return juce::jlimit (0.0f, 1.0f, t);
 }
 }
 
 MeterComponent::MeterComponent (const MeterLevels& levelsToShow, const juce::String& captionText)
-    : levels (levelsToShow), caption (captionText)
+    : levels (levelsToShow),
+      caption (captionText)
 {
     startTimer (tickMilliseconds);
 }

@@ -7,8 +7,7 @@
 namespace qel::ui
 {
 // A vertical output meter over 60 dB: instant rise, a fifth of the way down per tick.
-class MeterComponent final : public juce::Component,
-                             private juce::Timer
+class MeterComponent final : public juce::Component, private juce::Timer
 {
 public:
     // `levels` must outlive the meter.

@@ -28,8 +28,7 @@ void QelLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int widt
 {
     const auto& t = mutableTheme();
 
-    const juce::Rectangle<float> bounds ((float) x + 6.0f, (float) y + 6.0f,
-                                         std::max ((float) width - 12.0f, 0.0f),
+    const juce::Rectangle<float> bounds ((float) x + 6.0f, (float) y + 6.0f, std::max ((float) width - 12.0f, 0.0f),
                                          std::max ((float) height - 12.0f, 0.0f));
     const float radius = std::min (bounds.getWidth(), bounds.getHeight()) * 0.5f;
 
@@ -68,8 +67,8 @@ void QelLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int widt
     const float pointerOuter = 0.88f * bodyRadius;
     const float corner = 0.32f * stroke;
     juce::Path pointer;
-    pointer.addRoundedRectangle (-0.32f * stroke, -pointerOuter, 0.64f * stroke, pointerOuter * 0.55f,
-                                 corner, corner, true, true, true, true);
+    pointer.addRoundedRectangle (-0.32f * stroke, -pointerOuter, 0.64f * stroke, pointerOuter * 0.55f, corner, corner, true, true,
+                                 true, true);
     pointer.applyTransform (juce::AffineTransform::rotation (angle).translated (cx, cy));
     g.setColour (t.accentBright);
     g.fillPath (pointer);

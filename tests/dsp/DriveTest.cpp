@@ -103,8 +103,8 @@ Steps runSteps (const qel::Kernels& kernels, std::vector<double> arguments)
     steps.antiderivatives[0] = libraryLogCosh (arguments[0]);
     steps.outputs.assign ((size_t) count, 0.0f);
     steps.settled.assign ((size_t) count, 7);
-    steps.allSettled = kernels.driveSteps (arguments.data(), steps.antiderivatives.data(), tanhOfBias,
-                                           steps.outputs.data(), steps.settled.data(), count);
+    steps.allSettled = kernels.driveSteps (arguments.data(), steps.antiderivatives.data(), tanhOfBias, steps.outputs.data(),
+                                           steps.settled.data(), count);
     steps.arguments = std::move (arguments);
     return steps;
 }
@@ -147,7 +147,8 @@ TEST (Drive, SettledStepsGiveTheLibrarysFloatAndTheRestAreLeftToIt)
     for (const double step : { 1.0e-6, std::nextafter (1.0e-6, 0.0), 0.0, 1.0e-7 })
         for (int n = 0; n < 5; ++n)
             walk.push_back (walk.back() + step);
-    for (const double odd : { std::numeric_limits<double>::infinity(), 1.0, std::numeric_limits<double>::quiet_NaN(), 2.0, 1.0e30, 3.0 })
+    for (const double odd :
+         { std::numeric_limits<double>::infinity(), 1.0, std::numeric_limits<double>::quiet_NaN(), 2.0, 1.0e30, 3.0 })
         walk.push_back (odd);
 
     for (const auto& kernels : qel::kernelsForThisProcessor())
@@ -225,9 +226,10 @@ TEST (Drive, MatchesTheStraightforwardSaturatorOnEveryVariant)
 
                 for (int c = 0; c < channelCount; ++c)
                     for (int i = 0; i < length; ++i)
-                        ASSERT_EQ (std::memcmp (&actual[(size_t) c][(size_t) i], &expected[(size_t) c][(size_t) i], sizeof (float)), 0)
-                            << "channel " << c << ", position " << i << ": " << actual[(size_t) c][(size_t) i]
-                            << " against " << expected[(size_t) c][(size_t) i];
+                        ASSERT_EQ (
+                            std::memcmp (&actual[(size_t) c][(size_t) i], &expected[(size_t) c][(size_t) i], sizeof (float)), 0)
+                            << "channel " << c << ", position " << i << ": " << actual[(size_t) c][(size_t) i] << " against "
+                            << expected[(size_t) c][(size_t) i];
             }
     qel::useKernels (*(qel::kernelsForThisProcessor().end() - 1));
 }

@@ -1,5 +1,5 @@
-#include "dsp/Kernels.h"
 #include "dsp/ModeBank.h"
+#include "dsp/Kernels.h"
 
 #include <gtest/gtest.h>
 

@@ -89,7 +89,12 @@ TEST (Reverb, OversizedRoomIsLimitedByTheLineMemory)
 
 TEST (Reverb, FirstArrivalIsPredelayPlusShortestLineThenSidesDiverge)
 {
-    struct Case { double predelay; int firstArrival; int secondLine; };
+    struct Case
+    {
+        double predelay;
+        int firstArrival;
+        int secondLine;
+    };
     for (const auto& c : { Case { 0.012, 1845, 576 + 1600 }, Case { 0.0, 1269, 1600 } })
     {
         SCOPED_TRACE (c.predelay);
@@ -141,6 +146,6 @@ TEST (Reverb, TailDecaysWithTheDecayTime)
 
     const double shortRoom = tailEnergy (1.5f), longRoom = tailEnergy (6.0f);
     EXPECT_GT (shortRoom, 0.0);
-    EXPECT_LT (shortRoom, 1.0e-4);  // more than 40 dB down after 1.5 s
+    EXPECT_LT (shortRoom, 1.0e-4); // more than 40 dB down after 1.5 s
     EXPECT_GT (longRoom, shortRoom * 100.0);
 }

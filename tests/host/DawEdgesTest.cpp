@@ -1,5 +1,5 @@
-#include "host/PluginHost.h"
 #include "BuildPaths.h"
+#include "host/PluginHost.h"
 
 #include <gtest/gtest.h>
 
@@ -33,8 +33,9 @@ std::unique_ptr<juce::AudioPluginInstance> load (bool lv2 = false)
 juce::AudioProcessorParameter& parameter (juce::AudioProcessor& plugin, const char* id)
 {
     const std::map<juce::String, juce::String> names { { "material", "Material" }, { "decay", "Decay" },
-        { "bright", "Brightness" }, { "strike", "Strike" }, { "inharm", "Inharmonic" }, { "space", "Space" },
-        { "drive", "Drive" }, { "volume", "Volume" } };
+                                                       { "bright", "Brightness" }, { "strike", "Strike" },
+                                                       { "inharm", "Inharmonic" }, { "space", "Space" },
+                                                       { "drive", "Drive" },       { "volume", "Volume" } };
 
     auto* found = qel::host::findParameter (plugin, id);
     for (auto* candidate : plugin.getParameters())
@@ -72,7 +73,12 @@ TEST (DawEdges, TheReportedTailOutlastsTheLongestRing)
     // Eight voices struck together on one low note add up in phase: the loudest,
     // longest ring. The output must be below -90 dBFS before the tail ends.
     const float floor = juce::Decibels::decibelsToGain (-90.0f);
-    struct Case { const char* name; float material; int note; };
+    struct Case
+    {
+        const char* name;
+        float material;
+        int note;
+    };
     for (const auto& c : { Case { "Bell", 0.0f, 24 }, Case { "Membrane", 1.0f, 36 }, Case { "Glass", 2.0f / 3.0f, 60 } })
     {
         const auto plugin = load();

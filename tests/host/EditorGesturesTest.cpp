@@ -1,5 +1,5 @@
-#include "host/PluginHost.h"
 #include "BuildPaths.h"
+#include "host/PluginHost.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +24,15 @@ struct GestureLog final : juce::AudioProcessorParameter::Listener
 class Pointer
 {
 public:
-    Pointer() : display (XOpenDisplay (nullptr)) {}
-    ~Pointer() { if (display != nullptr) XCloseDisplay (display); }
+    Pointer()
+        : display (XOpenDisplay (nullptr))
+    {
+    }
+    ~Pointer()
+    {
+        if (display != nullptr)
+            XCloseDisplay (display);
+    }
 
     bool isAvailable() const
     {
@@ -33,9 +40,21 @@ public:
         return display != nullptr && XTestQueryExtension (display, &event, &error, &major, &minor);
     }
 
-    void moveTo (int x, int y) { XTestFakeMotionEvent (display, -1, x, y, CurrentTime); flush(); }
-    void button (bool down) { XTestFakeButtonEvent (display, 1, down ? True : False, CurrentTime); flush(); }
-    void shift (bool down) { XTestFakeKeyEvent (display, XKeysymToKeycode (display, XK_Shift_L), down ? True : False, CurrentTime); flush(); }
+    void moveTo (int x, int y)
+    {
+        XTestFakeMotionEvent (display, -1, x, y, CurrentTime);
+        flush();
+    }
+    void button (bool down)
+    {
+        XTestFakeButtonEvent (display, 1, down ? True : False, CurrentTime);
+        flush();
+    }
+    void shift (bool down)
+    {
+        XTestFakeKeyEvent (display, XKeysymToKeycode (display, XK_Shift_L), down ? True : False, CurrentTime);
+        flush();
+    }
 
 private:
     void flush()

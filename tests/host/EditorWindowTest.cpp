@@ -1,5 +1,5 @@
-#include "host/PluginHost.h"
 #include "BuildPaths.h"
+#include "host/PluginHost.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +23,9 @@ juce::Image captureWindow (unsigned long window, int width, int height)
             for (int x = 0; x < width; ++x)
             {
                 const auto p = XGetPixel (pixels, x, y);
-                image.setPixelAt (x, y, juce::Colour ((juce::uint8) ((p >> 16) & 0xff), (juce::uint8) ((p >> 8) & 0xff),
-                                                      (juce::uint8) (p & 0xff)));
+                image.setPixelAt (
+                    x, y,
+                    juce::Colour ((juce::uint8) ((p >> 16) & 0xff), (juce::uint8) ((p >> 8) & 0xff), (juce::uint8) (p & 0xff)));
             }
         XDestroyImage (pixels);
     }

@@ -1,11 +1,14 @@
-#include "host/PluginHost.h"
 #include "BuildPaths.h"
+#include "host/PluginHost.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-juce::File builtBundle() { return juce::File (qel::test::builtVst3Bundle); }
+juce::File builtBundle()
+{
+    return juce::File (qel::test::builtVst3Bundle);
+}
 
 std::unique_ptr<juce::AudioPluginInstance> loadBuiltPlugin (double rate = 48000.0, int block = 512)
 {
@@ -56,7 +59,11 @@ TEST (HostPath, FactoryListsTheThreeClassesUnderTheirFixedIds)
     const auto info = builtBundle().getChildFile ("Contents/Resources/moduleinfo.json").loadFileAsString();
     ASSERT_TRUE (info.isNotEmpty());
 
-    struct Class { const char* cid; const char* category; };
+    struct Class
+    {
+        const char* cid;
+        const char* category;
+    };
     const Class classes[] = {
         { "ABCDEF019182FAEB51656C7651737631", "Audio Module Class" },
         { "ABCDEF011234ABCD51656C7651737631", "Component Controller Class" },
@@ -196,6 +203,7 @@ TEST (HostPath, StateSavedFromOneInstanceRestoresAnother)
 
     for (const auto* id : ids)
         EXPECT_EQ (qel::host::findParameter (*target, id)->getCurrentValueAsText(),
-                   qel::host::findParameter (*source, id)->getCurrentValueAsText()) << id;
+                   qel::host::findParameter (*source, id)->getCurrentValueAsText())
+            << id;
     EXPECT_EQ (qel::host::findParameter (*target, "material")->getCurrentValueAsText(), "Glass");
 }

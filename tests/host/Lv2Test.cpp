@@ -1,5 +1,5 @@
-#include "host/PluginHost.h"
 #include "BuildPaths.h"
+#include "host/PluginHost.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ std::vector<float> play (juce::AudioPluginInstance& plugin)
 {
     const std::pair<const char*, float> settings[] = {
         { "Material", 2.0f / 3.0f }, { "Decay", 0.81f }, { "Brightness", 0.33f }, { "Strike", 0.77f },
-        { "Inharmonic", 0.12f }, { "Space", 0.6f }, { "Drive", 0.4f },
+        { "Inharmonic", 0.12f },     { "Space", 0.6f },  { "Drive", 0.4f },
     };
     for (const auto& [name, value] : settings)
         byName (plugin, name)->setValueNotifyingHost (value);
@@ -128,7 +128,9 @@ TEST (Lv2, StateRestoresIntoAnotherInstance)
     }
 
     // LV2 parameter changes reach the plug-in with its next run.
-    const std::pair<const char*, float> settings[] = { { "Material", 1.0f }, { "Decay", 0.21f }, { "Space", 0.9f }, { "Volume", 0.25f } };
+    const std::pair<const char*, float> settings[] = {
+        { "Material", 1.0f }, { "Decay", 0.21f }, { "Space", 0.9f }, { "Volume", 0.25f }
+    };
     for (const auto& [name, value] : settings)
         byName (*source, name)->setValueNotifyingHost (value);
     runOneBlock (*source);

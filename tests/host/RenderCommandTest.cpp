@@ -43,7 +43,11 @@ TEST (RenderCommand, BadInputGetsOneLineAndNoFile)
     scratch.file ("a-folder").createDirectory();
     const auto inScratch = [&scratch] (const char* name) { return scratch.file (name).getFullPathName(); };
 
-    struct Case { juce::StringArray arguments; const char* mentions; };
+    struct Case
+    {
+        juce::StringArray arguments;
+        const char* mentions;
+    };
     const Case cases[] = {
         { { "--plugin", inScratch ("missing.vst3") }, "no such file" },
         { { "--plugin", inScratch ("notes.txt") }, "not a VST3 bundle" },
@@ -113,7 +117,15 @@ TEST (RenderCommand, WritesWavFilesThatReadBackWithTheirFormat)
 {
     ScratchFolder scratch;
 
-    struct Case { juce::StringArray arguments; double rate; int channels; int bits; bool isFloat; juce::int64 length; };
+    struct Case
+    {
+        juce::StringArray arguments;
+        double rate;
+        int channels;
+        int bits;
+        bool isFloat;
+        juce::int64 length;
+    };
     const Case cases[] = {
         { { "--seconds", "1.5", "--float" }, 48000.0, 2, 32, true, 72000 },
         { { "--seconds", "0.5", "--rate", "44100", "--channels", "1", "--block", "100" }, 44100.0, 1, 24, false, 22050 },
@@ -155,7 +167,8 @@ TEST (RenderCommand, StopsWhenTheSoundHasDiedButNeverPastTheTail)
     const double lastEvent = 1.0 + 1880.0 / 480.0 * 0.666667;
     const auto lengthOf = [&] (const juce::StringArray& extra)
     {
-        auto arguments = juce::StringArray { "--midi", song.getFullPathName(), "--float", "--out", scratch.file ("t.wav").getFullPathName() };
+        auto arguments =
+            juce::StringArray { "--midi", song.getFullPathName(), "--float", "--out", scratch.file ("t.wav").getFullPathName() };
         arguments.addArray (extra);
         const auto run = render (arguments);
         EXPECT_EQ (run.exitCode, 0) << run.output;

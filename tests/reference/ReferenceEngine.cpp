@@ -236,14 +236,22 @@ void Instrument::resetDrive()
 void Instrument::setParameter (const char* id, float value)
 {
     const juce::String name (id);
-    if (name == "material") material = value;
-    else if (name == "decay") decay = value;
-    else if (name == "bright") bright = value;
-    else if (name == "strike") strike = value;
-    else if (name == "inharm") inharm = value;
-    else if (name == "space") space = value;
-    else if (name == "drive") drive = value;
-    else if (name == "volume") volume = value;
+    if (name == "material")
+        material = value;
+    else if (name == "decay")
+        decay = value;
+    else if (name == "bright")
+        bright = value;
+    else if (name == "strike")
+        strike = value;
+    else if (name == "inharm")
+        inharm = value;
+    else if (name == "space")
+        space = value;
+    else if (name == "drive")
+        drive = value;
+    else if (name == "volume")
+        volume = value;
 }
 
 void Instrument::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)

@@ -16,7 +16,10 @@ namespace reference
 class Voice final : public juce::SynthesiserVoice
 {
 public:
-    explicit Voice (const VoiceParams* source) : params (source) {}
+    explicit Voice (const VoiceParams* source)
+        : params (source)
+    {
+    }
 
     bool canPlaySound (juce::SynthesiserSound* sound) override { return dynamic_cast<SorvekSound*> (sound) != nullptr; }
     void startNote (int note, float velocity, juce::SynthesiserSound*, int) override;

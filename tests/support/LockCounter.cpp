@@ -4,8 +4,8 @@
 #include <dlfcn.h>
 #include <pthread.h>
 
-#include <array>
 #include <algorithm>
+#include <array>
 
 namespace
 {
@@ -27,25 +27,26 @@ thread_local size_t numSeen = 0;
 // The program's definitions take precedence; each forwards to the C library's own.
 extern "C"
 {
-int pthread_mutex_lock (pthread_mutex_t* mutex)
-{
-    using Lock = int (*) (pthread_mutex_t*);
-    static const auto real = reinterpret_cast<Lock> (dlsym (RTLD_NEXT, "pthread_mutex_lock"));
-    noteAcquisition (mutex);
-    return real (mutex);
-}
+    int pthread_mutex_lock (pthread_mutex_t* mutex)
+    {
+        using Lock = int (*) (pthread_mutex_t*);
+        static const auto real = reinterpret_cast<Lock> (dlsym (RTLD_NEXT, "pthread_mutex_lock"));
+        noteAcquisition (mutex);
+        return real (mutex);
+    }
 
-int pthread_mutex_trylock (pthread_mutex_t* mutex)
-{
-    using Lock = int (*) (pthread_mutex_t*);
-    static const auto real = reinterpret_cast<Lock> (dlsym (RTLD_NEXT, "pthread_mutex_trylock"));
-    noteAcquisition (mutex);
-    return real (mutex);
-}
+    int pthread_mutex_trylock (pthread_mutex_t* mutex)
+    {
+        using Lock = int (*) (pthread_mutex_t*);
+        static const auto real = reinterpret_cast<Lock> (dlsym (RTLD_NEXT, "pthread_mutex_trylock"));
+        noteAcquisition (mutex);
+        return real (mutex);
+    }
 }
 #endif
 
-ScopedLockCounter::ScopedLockCounter() : previousDepth (countingDepth)
+ScopedLockCounter::ScopedLockCounter()
+    : previousDepth (countingDepth)
 {
     if (countingDepth++ == 0)
         numSeen = 0;

@@ -18,7 +18,7 @@ inline bool isTransparent (const juce::Image& image, int x, int y)
 inline bool isNear (juce::Colour a, juce::Colour b, int tolerance = 2)
 {
     return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
-        && std::abs (a.getBlue() - b.getBlue()) <= tolerance && std::abs (a.getAlpha() - b.getAlpha()) <= tolerance;
+           && std::abs (a.getBlue() - b.getBlue()) <= tolerance && std::abs (a.getAlpha() - b.getAlpha()) <= tolerance;
 }
 
 inline bool isBlank (const juce::Image& image)
@@ -32,8 +32,8 @@ inline bool isBlank (const juce::Image& image)
 
 // Whether any pixel along the ray from (cx, cy) at `angle` (clockwise from twelve
 // o'clock) between the two radii has the colour.
-inline bool rayHasColour (const juce::Image& image, float cx, float cy, float angle,
-                          float fromRadius, float toRadius, juce::Colour colour)
+inline bool rayHasColour (const juce::Image& image, float cx, float cy, float angle, float fromRadius, float toRadius,
+                          juce::Colour colour)
 {
     for (float r = fromRadius; r <= toRadius; r += 0.25f)
     {

@@ -13,7 +13,8 @@ struct ProcessorRig
     int blockSize;
 
     explicit ProcessorRig (double rate = 48000.0, int block = 512)
-        : sampleRate (rate), blockSize (block)
+        : sampleRate (rate),
+          blockSize (block)
     {
         processor.setPlayConfigDetails (0, 2, rate, block);
         processor.prepareToPlay (rate, block);

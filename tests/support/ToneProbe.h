@@ -11,7 +11,10 @@ class ToneProbe
 {
 public:
     ToneProbe (const std::vector<float>& signalToProbe, double rate)
-        : signal (signalToProbe), sampleRate (rate) {}
+        : signal (signalToProbe),
+          sampleRate (rate)
+    {
+    }
 
     std::complex<double> dtft (double frequencyHz, int start, int length) const
     {
@@ -27,10 +30,7 @@ public:
         return sum;
     }
 
-    double magnitude (double frequencyHz, int start, int length) const
-    {
-        return std::abs (dtft (frequencyHz, start, length));
-    }
+    double magnitude (double frequencyHz, int start, int length) const { return std::abs (dtft (frequencyHz, start, length)); }
 
     // Golden-section search for the magnitude peak in [f - span, f + span].
     double peakNear (double frequencyHz, double spanHz, int start, int length) const
@@ -42,8 +42,22 @@ public:
 
         while (hi - lo > 1.0e-6)
         {
-            if (fa < fb) { lo = a; a = b; fa = fb; b = lo + golden * (hi - lo); fb = magnitude (b, start, length); }
-            else         { hi = b; b = a; fb = fa; a = hi - golden * (hi - lo); fa = magnitude (a, start, length); }
+            if (fa < fb)
+            {
+                lo = a;
+                a = b;
+                fa = fb;
+                b = lo + golden * (hi - lo);
+                fb = magnitude (b, start, length);
+            }
+            else
+            {
+                hi = b;
+                b = a;
+                fb = fa;
+                a = hi - golden * (hi - lo);
+                fa = magnitude (a, start, length);
+            }
         }
         return 0.5 * (lo + hi);
     }
@@ -67,10 +81,7 @@ public:
 private:
     static constexpr double pi = 3.14159265358979323846;
 
-    static double window (int i, int length)
-    {
-        return 0.5 - 0.5 * std::cos (2.0 * pi * i / (length - 1));
-    }
+    static double window (int i, int length) { return 0.5 - 0.5 * std::cos (2.0 * pi * i / (length - 1)); }
 
     const std::vector<float>& signal;
     double sampleRate;

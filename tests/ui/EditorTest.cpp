@@ -1,7 +1,7 @@
-#include "ui/LabeledCombo.h"
 #include "plugin/PluginEditor.h"
 #include "support/Pixels.h"
 #include "support/ProcessorRig.h"
+#include "ui/LabeledCombo.h"
 #include "ui/LabeledKnob.h"
 
 #include <gtest/gtest.h>
@@ -40,8 +40,8 @@ void click (juce::Component& component, juce::Point<float> where, bool down)
 {
     auto source = juce::Desktop::getInstance().getMainMouseSource();
     const auto now = juce::Time::getCurrentTime();
-    const juce::MouseEvent event (source, where, juce::ModifierKeys::leftButtonModifier, 1.0f,
-                                  0.0f, 0.0f, 0.0f, 0.0f, &component, &component, now, where, now, 1, false);
+    const juce::MouseEvent event (source, where, juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &component,
+                                  &component, now, where, now, 1, false);
     if (down)
         component.mouseDown (event);
     else
@@ -150,8 +150,8 @@ TEST (Editor, PaintsBackgroundGlowAndHeader)
     const auto editor = openEditor (processor);
     const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
 
-    EXPECT_EQ (image.getPixelAt (1, 398), juce::Colour (0xff0c0c0e));          // beyond the glow
-    EXPECT_GT (image.getPixelAt (360, 300).getGreen(), 0x0c);                 // inside the glow
+    EXPECT_EQ (image.getPixelAt (1, 398), juce::Colour (0xff0c0c0e)); // beyond the glow
+    EXPECT_GT (image.getPixelAt (360, 300).getGreen(), 0x0c);         // inside the glow
 
     const auto regionHas = [&image] (juce::Rectangle<int> area, juce::Colour colour)
     {
@@ -161,9 +161,9 @@ TEST (Editor, PaintsBackgroundGlowAndHeader)
                     return true;
         return false;
     };
-    EXPECT_TRUE (regionHas ({ 20, 16, 60, 14 }, juce::Colour (0xffe8b24c)));   // "QEL"
-    EXPECT_TRUE (regionHas ({ 20, 28, 380, 30 }, juce::Colour (0xffeceae6)));  // "SORVEK"
-    EXPECT_TRUE (regionHas ({ 20, 58, 380, 16 }, juce::Colour (0xff6f6357)));  // tagline
+    EXPECT_TRUE (regionHas ({ 20, 16, 60, 14 }, juce::Colour (0xffe8b24c)));  // "QEL"
+    EXPECT_TRUE (regionHas ({ 20, 28, 380, 30 }, juce::Colour (0xffeceae6))); // "SORVEK"
+    EXPECT_TRUE (regionHas ({ 20, 58, 380, 16 }, juce::Colour (0xff6f6357))); // tagline
 }
 
 TEST (Editor, ClickingAKeySoundsInTheNextBlock)

@@ -36,8 +36,21 @@ struct KnobRig
     juce::MouseEvent event (juce::Point<float> at, juce::ModifierKeys mods, juce::Point<float> downAt, int clicks = 1)
     {
         clock += juce::RelativeTime::milliseconds (10);
-        return { juce::Desktop::getInstance().getMainMouseSource(), at, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                 &knob.slider, &knob.slider, clock, downAt, clock, clicks, at != downAt };
+        return { juce::Desktop::getInstance().getMainMouseSource(),
+                 at,
+                 mods,
+                 1.0f,
+                 0.0f,
+                 0.0f,
+                 0.0f,
+                 0.0f,
+                 &knob.slider,
+                 &knob.slider,
+                 clock,
+                 downAt,
+                 clock,
+                 clicks,
+                 at != downAt };
     }
 
     // A press, a drag `up` pixels upwards in steps, and a release, with `mods` held.
@@ -66,9 +79,13 @@ const juce::ModifierKeys ctrl (juce::ModifierKeys::ctrlModifier);
 
 TEST (Knob, DragTurnsAndShiftOrCtrlMakesItTenTimesFiner)
 {
-    struct Case { const char* name; juce::ModifierKeys mods; float expected; };
-    for (const auto& c : { Case { "plain", none, 0.2f + 100.0f / 250.0f },
-                           Case { "shift", shift, 0.2f + 100.0f / 2500.0f },
+    struct Case
+    {
+        const char* name;
+        juce::ModifierKeys mods;
+        float expected;
+    };
+    for (const auto& c : { Case { "plain", none, 0.2f + 100.0f / 250.0f }, Case { "shift", shift, 0.2f + 100.0f / 2500.0f },
                            Case { "ctrl", ctrl, 0.2f + 100.0f / 2500.0f } })
     {
         KnobRig rig;
@@ -86,8 +103,9 @@ TEST (Knob, AModifierPressedMidDragChangesTheRateWithoutAJump)
     const juce::Point<float> start (43.0f, 30.0f);
     const auto button = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
     rig.knob.slider.mouseDown (rig.event (start, button, start));
-    rig.knob.slider.mouseDrag (rig.event (start.translated (0, -25), button, start));           // +0.1
-    rig.knob.slider.mouseDrag (rig.event (start.translated (0, -50), button.withFlags (juce::ModifierKeys::shiftModifier), start)); // +0.01
+    rig.knob.slider.mouseDrag (rig.event (start.translated (0, -25), button, start)); // +0.1
+    rig.knob.slider.mouseDrag (
+        rig.event (start.translated (0, -50), button.withFlags (juce::ModifierKeys::shiftModifier), start)); // +0.01
     rig.knob.slider.mouseUp (rig.event (start.translated (0, -50), none, start));
     EXPECT_NEAR (rig.value(), 0.61f, 0.0011f);
 }
@@ -158,12 +176,16 @@ struct MenuHost final : juce::AudioProcessorEditorHostContext
     struct Menu final : juce::HostProvidedContextMenu
     {
         MenuHost& host;
-        explicit Menu (MenuHost& owner) : host (owner) {}
+        explicit Menu (MenuHost& owner)
+            : host (owner)
+        {
+        }
         juce::PopupMenu getEquivalentPopupMenu() const override { return {}; }
         void showNativeMenu (juce::Point<int> at) const override { host.shownAt = at; }
     };
 
-    std::unique_ptr<juce::HostProvidedContextMenu> getContextMenuForParameter (const juce::AudioProcessorParameter* p) const override
+    std::unique_ptr<juce::HostProvidedContextMenu>
+    getContextMenuForParameter (const juce::AudioProcessorParameter* p) const override
     {
         askedFor = p;
         return std::make_unique<Menu> (const_cast<MenuHost&> (*this));

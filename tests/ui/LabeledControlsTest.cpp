@@ -1,5 +1,5 @@
-#include "ui/LabeledCombo.h"
 #include "plugin/PluginProcessor.h"
+#include "ui/LabeledCombo.h"
 #include "ui/LabeledKnob.h"
 #include "ui/QelLookAndFeel.h"
 
@@ -61,7 +61,11 @@ TEST (LabeledControls, TypedValuesSetTheParameterWithinItsRange)
     auto* box = valueBoxOf (knob.slider);
     ASSERT_NE (box, nullptr);
 
-    struct Case { const char* typed; float plainValue; };
+    struct Case
+    {
+        const char* typed;
+        float plainValue;
+    };
     for (const auto& c : { Case { "0.7", 0.7f }, Case { "5", 1.0f }, Case { "-3", 0.0f }, Case { "0.1234", 0.123f } })
     {
         box->setText (c.typed, juce::sendNotificationSync);

@@ -30,20 +30,13 @@ TEST (LookAndFeel, SetsTheFourteenThemeColours)
 {
     const qel::ui::QelLookAndFeel lookAndFeel;
     const std::pair<int, juce::uint32> colours[] = {
-        { juce::ResizableWindow::backgroundColourId, 0xff0c0c0e },
-        { juce::Slider::textBoxTextColourId, 0xffeceae6 },
-        { juce::Slider::textBoxOutlineColourId, 0x00000000 },
-        { juce::Label::textColourId, 0xffeceae6 },
-        { juce::ComboBox::backgroundColourId, 0xff0c0c0e },
-        { juce::ComboBox::textColourId, 0xffeceae6 },
-        { juce::ComboBox::outlineColourId, 0xff34343b },
-        { juce::ComboBox::arrowColourId, 0xffe8b24c },
-        { juce::PopupMenu::backgroundColourId, 0xff141417 },
-        { juce::PopupMenu::highlightedBackgroundColourId, 0x40e8b24c },
-        { juce::TextButton::buttonColourId, 0xff141417 },
-        { juce::TextButton::buttonOnColourId, 0xffe8b24c },
-        { juce::TextButton::textColourOffId, 0xffa6988a },
-        { juce::TextButton::textColourOnId, 0xff0c0c0e },
+        { juce::ResizableWindow::backgroundColourId, 0xff0c0c0e }, { juce::Slider::textBoxTextColourId, 0xffeceae6 },
+        { juce::Slider::textBoxOutlineColourId, 0x00000000 },      { juce::Label::textColourId, 0xffeceae6 },
+        { juce::ComboBox::backgroundColourId, 0xff0c0c0e },        { juce::ComboBox::textColourId, 0xffeceae6 },
+        { juce::ComboBox::outlineColourId, 0xff34343b },           { juce::ComboBox::arrowColourId, 0xffe8b24c },
+        { juce::PopupMenu::backgroundColourId, 0xff141417 },       { juce::PopupMenu::highlightedBackgroundColourId, 0x40e8b24c },
+        { juce::TextButton::buttonColourId, 0xff141417 },          { juce::TextButton::buttonOnColourId, 0xffe8b24c },
+        { juce::TextButton::textColourOffId, 0xffa6988a },         { juce::TextButton::textColourOnId, 0xff0c0c0e },
     };
     for (const auto& [id, argb] : colours)
         EXPECT_EQ (lookAndFeel.findColour (id).getARGB(), argb) << std::hex << id;
@@ -55,16 +48,16 @@ TEST (LookAndFeel, KnobGeometryInASeventyTwoPixelSquare)
     const auto knob = drawKnob (72, 72, 0.0f);
 
     EXPECT_EQ (knob.getPixelAt (36, 36), body);
-    EXPECT_EQ (knob.getPixelAt (36, 56), body);       // 20 to 21 below the centre
+    EXPECT_EQ (knob.getPixelAt (36, 56), body); // 20 to 21 below the centre
     EXPECT_TRUE (isNear (knob.getPixelAt (36, 58).withAlpha ((juce::uint8) 255), juce::Colour (0xff34343b), 3));
-    EXPECT_GT (knob.getPixelAt (36, 58).getAlpha(), 0);  // the rim reaches 22.34
+    EXPECT_GT (knob.getPixelAt (36, 58).getAlpha(), 0); // the rim reaches 22.34
     EXPECT_TRUE (isTransparent (knob, 36, 59));
 
-    EXPECT_EQ (knob.getPixelAt (7, 36), track);       // 28 to 29 left of the centre
-    EXPECT_EQ (knob.getPixelAt (36, 8), track);       // the top of the track
-    EXPECT_TRUE (isTransparent (knob, 5, 36));        // beyond the radius
-    EXPECT_TRUE (isTransparent (knob, 11, 36));       // between track and body
-    EXPECT_TRUE (isTransparent (knob, 36, 67));       // the gap at the bottom of the track
+    EXPECT_EQ (knob.getPixelAt (7, 36), track); // 28 to 29 left of the centre
+    EXPECT_EQ (knob.getPixelAt (36, 8), track); // the top of the track
+    EXPECT_TRUE (isTransparent (knob, 5, 36));  // beyond the radius
+    EXPECT_TRUE (isTransparent (knob, 11, 36)); // between track and body
+    EXPECT_TRUE (isTransparent (knob, 36, 67)); // the gap at the bottom of the track
 }
 
 TEST (LookAndFeel, ValueArcAndPointerFollowThePosition)

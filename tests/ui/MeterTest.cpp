@@ -33,11 +33,16 @@ struct MeterRig
 
 TEST (Meter, PeaksMapToADecibelScaleAndColour)
 {
-    struct Case { float peak; float shown; bool hot; };
+    struct Case
+    {
+        float peak;
+        float shown;
+        bool hot;
+    };
     const Case cases[] = {
-        { 1.0f, 1.0f, true }, { 0.5f, 0.8997f, false }, { 0.6f, 0.926f, true }, { 4.0f, 1.0f, true },
-        { 0.001f, 0.0f, false }, { 0.0005f, 0.0f, false }, { 0.0f, 0.0f, false }, { -0.5f, 0.0f, false },
-        { std::numeric_limits<float>::quiet_NaN(), 0.0f, false },
+        { 1.0f, 1.0f, true },  { 0.5f, 0.8997f, false }, { 0.6f, 0.926f, true },
+        { 4.0f, 1.0f, true },  { 0.001f, 0.0f, false },  { 0.0005f, 0.0f, false },
+        { 0.0f, 0.0f, false }, { -0.5f, 0.0f, false },   { std::numeric_limits<float>::quiet_NaN(), 0.0f, false },
     };
 
     for (const auto& c : cases)
@@ -73,7 +78,7 @@ TEST (Meter, BarGrowsFromTheBottomOfTheTrack)
     EXPECT_EQ (image.getPixelAt (10, 80), accent);
     EXPECT_EQ (image.getPixelAt (10, 20), accent);
     EXPECT_EQ (image.getPixelAt (10, 5), juce::Colour (0xff26262b));
-    EXPECT_TRUE (isTransparent (image, 0, 40));  // the track is inset by 2
+    EXPECT_TRUE (isTransparent (image, 0, 40)); // the track is inset by 2
 }
 
 TEST (Meter, DegenerateSizesDrawAtMostTheCaption)

@@ -12,9 +12,9 @@ TEST (Theme, FirstUseGivesTheObsidianPalette)
 
     const auto obsidian = qel::ui::obsidianTheme();
     const std::pair<juce::Colour, juce::uint32> colours[] = {
-        { obsidian.surface, 0xff141417 }, { obsidian.knobBody, 0xff1a1a1e }, { obsidian.track, 0xff26262b },
-        { obsidian.outline, 0xff34343b }, { obsidian.accent, 0xffe8b24c }, { obsidian.accentBright, 0xfff3d38a },
-        { obsidian.glow, 0xff37b9a8 }, { obsidian.text, 0xffeceae6 }, { obsidian.textDim, 0xffa6988a },
+        { obsidian.surface, 0xff141417 },   { obsidian.knobBody, 0xff1a1a1e }, { obsidian.track, 0xff26262b },
+        { obsidian.outline, 0xff34343b },   { obsidian.accent, 0xffe8b24c },   { obsidian.accentBright, 0xfff3d38a },
+        { obsidian.glow, 0xff37b9a8 },      { obsidian.text, 0xffeceae6 },     { obsidian.textDim, 0xffa6988a },
         { obsidian.textFaint, 0xff6f6357 }, { obsidian.hot, 0xffff5c4d },
     };
     for (const auto& [colour, argb] : colours)

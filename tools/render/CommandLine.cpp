@@ -25,7 +25,11 @@ constexpr double programSpacingSeconds = 3.0;
 class ProgressBar
 {
 public:
-    ProgressBar (std::ostream& stream, bool enabled) : err (stream), active (enabled) {}
+    ProgressBar (std::ostream& stream, bool enabled)
+        : err (stream),
+          active (enabled)
+    {
+    }
 
     void update (double fraction)
     {
@@ -62,8 +66,8 @@ juce::String decibels (float peak)
 }
 }
 
-int runCommandLine (const juce::StringArray& arguments, const juce::File& defaultPlugin,
-                    std::ostream& out, std::ostream& err, bool progressOnErr)
+int runCommandLine (const juce::StringArray& arguments, const juce::File& defaultPlugin, std::ostream& out, std::ostream& err,
+                    bool progressOnErr)
 {
     const auto fail = [&err] (const juce::String& message, int code)
     {
@@ -142,9 +146,10 @@ int runCommandLine (const juce::StringArray& arguments, const juce::File& defaul
 
     ProgressBar bar (err, progressOnErr);
     const auto started = juce::Time::getMillisecondCounterHiRes();
-    const auto result = renderScore (plugin, score, programChanges, settings,
-                                     [&wav] (const juce::AudioBuffer<float>& block, int n) { return wav->write (block, n); },
-                                     [&bar] (double fraction) { bar.update (fraction); });
+    const auto result = renderScore (
+        plugin, score, programChanges, settings,
+        [&wav] (const juce::AudioBuffer<float>& block, int n) { return wav->write (block, n); },
+        [&bar] (double fraction) { bar.update (fraction); });
     bar.clear();
 
     if (wav->getError().isNotEmpty() || ! wav->finish())
@@ -152,11 +157,10 @@ int runCommandLine (const juce::StringArray& arguments, const juce::File& defaul
 
     const double seconds = (double) result.frames / options.sampleRate;
     const double wall = (juce::Time::getMillisecondCounterHiRes() - started) * 0.001;
-    out << "Rendered " << juce::String (seconds, 2) << " s to " << options.output.getFullPathName()
-        << " (" << options.channels << " ch, " << juce::String (options.sampleRate, 0) << " Hz, "
-        << (options.floatSamples ? "32-bit float" : "24-bit") << "): peak " << decibels (result.peak) << ", "
-        << juce::String (seconds / std::max (result.processSeconds, 1.0e-9), 1) << "x real time ("
-        << juce::String (seconds / std::max (wall, 1.0e-9), 1) << "x overall)" << std::endl;
+    out << "Rendered " << juce::String (seconds, 2) << " s to " << options.output.getFullPathName() << " (" << options.channels
+        << " ch, " << juce::String (options.sampleRate, 0) << " Hz, " << (options.floatSamples ? "32-bit float" : "24-bit")
+        << "): peak " << decibels (result.peak) << ", " << juce::String (seconds / std::max (result.processSeconds, 1.0e-9), 1)
+        << "x real time (" << juce::String (seconds / std::max (wall, 1.0e-9), 1) << "x overall)" << std::endl;
     return 0;
 }
 }

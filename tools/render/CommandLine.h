@@ -7,6 +7,6 @@
 namespace qel::render
 {
 // The whole of sorvek-render; returns the process exit code.
-int runCommandLine (const juce::StringArray& arguments, const juce::File& defaultPlugin,
-                    std::ostream& out, std::ostream& err, bool progressOnErr);
+int runCommandLine (const juce::StringArray& arguments, const juce::File& defaultPlugin, std::ostream& out, std::ostream& err,
+                    bool progressOnErr);
 }

@@ -103,15 +103,14 @@ juce::String setChoice (juce::AudioProcessorParameter& parameter, const juce::St
     }
 
     const auto trimmed = value.trim();
-    if (trimmed.containsOnly ("0123456789") && trimmed.isNotEmpty() && trimmed.length() < 6
-        && trimmed.getIntValue() < steps)
+    if (trimmed.containsOnly ("0123456789") && trimmed.isNotEmpty() && trimmed.length() < 6 && trimmed.getIntValue() < steps)
     {
         parameter.setValueNotifyingHost ((float) trimmed.getIntValue() / (float) (steps - 1));
         return {};
     }
 
-    return id + " takes one of " + names.joinIntoString (", ") + " (or 0 to "
-           + juce::String (steps - 1) + "), not '" + value + "'";
+    return id + " takes one of " + names.joinIntoString (", ") + " (or 0 to " + juce::String (steps - 1) + "), not '" + value
+           + "'";
 }
 
 juce::String setContinuous (juce::AudioProcessorParameter& parameter, const juce::String& id, const juce::String& value)
@@ -133,9 +132,11 @@ juce::String setContinuous (juce::AudioProcessorParameter& parameter, const juce
     const bool atBottom = normalised <= 0.0f;
     const double inward = atBottom ? 1.0 : -1.0;
     const auto end = rangeEnd (parameter, plain, inward);
-    const auto farClamped = end ? boundary (*end, inward, [&] (double x)
-                                            { return atBottom ? normalisedFor (parameter, x) >= 1.0f : normalisedFor (parameter, x) <= 0.0f; })
-                                : std::nullopt;
+    const auto farClamped =
+        end ? boundary (*end, inward,
+                        [&] (double x)
+                        { return atBottom ? normalisedFor (parameter, x) >= 1.0f : normalisedFor (parameter, x) <= 0.0f; })
+            : std::nullopt;
     const auto farEnd = farClamped ? rangeEnd (parameter, *farClamped, -inward) : std::nullopt;
     if (! end || ! farEnd)
         return "cannot set " + id + ": the plug-in does not read typed values for " + name;
@@ -173,8 +174,8 @@ juce::String selectProgram (juce::AudioPluginInstance& plugin, const juce::Strin
         juce::StringArray names;
         for (int i = 0; i < plugin.getNumPrograms(); ++i)
             names.add (juce::String (i) + " " + plugin.getProgramName (i));
-        return "unknown program '" + program + "'" + (names.isEmpty() ? juce::String (": the plug-in has none")
-                                                                      : "; choose one of: " + names.joinIntoString (", "));
+        return "unknown program '" + program + "'"
+               + (names.isEmpty() ? juce::String (": the plug-in has none") : "; choose one of: " + names.joinIntoString (", "));
     }
 
     plugin.setCurrentProgram (index);

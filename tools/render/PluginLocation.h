@@ -7,9 +7,9 @@ namespace qel::render
 // Where a plug-in bundle is looked for when none is named.
 struct PluginSearch
 {
-    juce::File runningProgram;   // the renderer as it runs
-    juce::File builtProgram;     // where the build tree puts the renderer
-    juce::File builtBundle;      // the bundle the build tree makes
+    juce::File runningProgram; // the renderer as it runs
+    juce::File builtProgram;   // where the build tree puts the renderer
+    juce::File builtBundle;    // the bundle the build tree makes
     juce::File home;
 };
 

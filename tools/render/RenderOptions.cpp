@@ -65,8 +65,9 @@ ParsedOptions parseArguments (const juce::StringArray& arguments, const juce::Fi
     for (int i = 0; i < arguments.size(); ++i)
     {
         const auto& option = arguments[i];
-        const auto takesValue = juce::StringArray { "--plugin", "--program", "--set", "--midi", "--seconds",
-                                                    "--rate", "--block", "--channels", "--out" }.contains (option);
+        const auto takesValue = juce::StringArray { "--plugin", "--program", "--set",      "--midi", "--seconds",
+                                                    "--rate",   "--block",   "--channels", "--out" }
+                                    .contains (option);
         if (takesValue && i + 1 >= arguments.size())
             return fail (option + " needs a value");
         const auto value = takesValue ? arguments[++i] : juce::String();

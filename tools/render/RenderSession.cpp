@@ -22,8 +22,8 @@ juce::String preparePlugin (juce::AudioPluginInstance& plugin, const SessionSett
         return "the plug-in has no audio output";
 
     const auto wanted = juce::AudioChannelSet::canonicalChannelSet (settings.channels);
-    layout.outputBuses.getReference (0) = wanted.isDisabled() ? juce::AudioChannelSet::discreteChannels (settings.channels)
-                                                              : wanted;
+    layout.outputBuses.getReference (0) =
+        wanted.isDisabled() ? juce::AudioChannelSet::discreteChannels (settings.channels) : wanted;
     if (! plugin.setBusesLayout (layout))
         return "the plug-in refuses " + juce::String (settings.channels) + " output channel"
                + (settings.channels == 1 ? "" : "s");

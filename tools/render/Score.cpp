@@ -61,7 +61,12 @@ LoadedScore readMidiFile (const juce::File& file)
 
 Score demoPhrase()
 {
-    struct Note { double start; int note; float velocity; };
+    struct Note
+    {
+        double start;
+        int note;
+        float velocity;
+    };
     const Note notes[] = {
         { 0.00, 60, 0.90f }, { 0.25, 64, 0.70f }, { 0.50, 67, 0.75f }, { 0.75, 72, 0.85f },
         { 1.00, 76, 0.60f }, { 1.50, 48, 1.00f }, { 1.50, 55, 0.80f }, { 1.50, 64, 0.80f },

@@ -3,12 +3,13 @@
 namespace qel::render
 {
 WavOutput::WavOutput (const juce::File& targetFile)
-    : target (targetFile), temporary (targetFile)
+    : target (targetFile),
+      temporary (targetFile)
 {
 }
 
-std::unique_ptr<WavOutput> WavOutput::create (const juce::File& target, double sampleRate, int channels,
-                                              bool floatSamples, juce::String& error)
+std::unique_ptr<WavOutput> WavOutput::create (const juce::File& target, double sampleRate, int channels, bool floatSamples,
+                                              juce::String& error)
 {
     if (target.isDirectory())
     {
@@ -32,8 +33,7 @@ std::unique_ptr<WavOutput> WavOutput::create (const juce::File& target, double s
     }
 
     juce::WavAudioFormat wav;
-    output->writer.reset (wav.createWriterFor (stream.get(), sampleRate, (unsigned int) channels,
-                                               floatSamples ? 32 : 24, {}, 0));
+    output->writer.reset (wav.createWriterFor (stream.get(), sampleRate, (unsigned int) channels, floatSamples ? 32 : 24, {}, 0));
     if (output->writer == nullptr)
     {
         error = "cannot write a WAV file with " + juce::String (channels) + " channels at " + juce::String (sampleRate) + " Hz";

@@ -10,8 +10,8 @@ class WavOutput
 {
 public:
     // Null with `error` set when the target cannot be written.
-    static std::unique_ptr<WavOutput> create (const juce::File& target, double sampleRate, int channels,
-                                              bool floatSamples, juce::String& error);
+    static std::unique_ptr<WavOutput> create (const juce::File& target, double sampleRate, int channels, bool floatSamples,
+                                              juce::String& error);
 
     bool write (const juce::AudioBuffer<float>& block, int numSamples);
     bool finish();

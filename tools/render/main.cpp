@@ -1,5 +1,5 @@
-#include "CommandLine.h"
 #include "BuildTree.h"
+#include "CommandLine.h"
 #include "PluginLocation.h"
 
 #include <juce_events/juce_events.h>
@@ -16,10 +16,9 @@ int main (int argc, char* argv[])
         arguments.add (juce::CharPointer_UTF8 (argv[i]));
 
     const qel::render::PluginSearch search { juce::File::getSpecialLocation (juce::File::currentExecutableFile),
-                                             juce::File (qel::render::builtProgram),
-                                             juce::File (qel::render::builtBundle),
+                                             juce::File (qel::render::builtProgram), juce::File (qel::render::builtBundle),
                                              juce::File::getSpecialLocation (juce::File::userHomeDirectory) };
 
-    return qel::render::runCommandLine (arguments, qel::render::defaultPlugin (search),
-                                        std::cout, std::cerr, isatty (STDERR_FILENO) != 0);
+    return qel::render::runCommandLine (arguments, qel::render::defaultPlugin (search), std::cout, std::cerr,
+                                        isatty (STDERR_FILENO) != 0);
 }

@@ -25,7 +25,8 @@ int main (int argc, char* argv[])
 {
     const juce::ScopedJuceInitialiser_GUI juce;
     const juce::StringArray arguments (argv + 1, argc - 1);
-    const int minutes = juce::jmax (2, arguments.contains ("--minutes") ? arguments[arguments.indexOf ("--minutes") + 1].getIntValue() : 60);
+    const int minutes =
+        juce::jmax (2, arguments.contains ("--minutes") ? arguments[arguments.indexOf ("--minutes") + 1].getIntValue() : 60);
     const auto bundle = juce::File (arguments.contains ("--plugin") ? arguments[arguments.indexOf ("--plugin") + 1]
                                                                     : juce::String (qel::render::builtBundle));
 
