@@ -37,6 +37,9 @@ if [ "${VERSION_CODENAME:-}" != bookworm ]; then
     # Debian 13 and later package JUCE 8 with its CMake configuration.
     packages+=(juce-modules-source)
     uses_debian_juce=1
+else
+    # The format check's version (tools/format.sh); later releases ship later ones only.
+    packages+=(clang-format-14)
 fi
 
 missing=()

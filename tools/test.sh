@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The whole test run, as CI runs it on a clean clone: set up, then
+# The whole test run, as CI runs it on a clean clone: set up, check the C++ format, then
 #   1. build everything with GCC in build/ and run every test there (unit, host,
 #      the LV2 and Standalone checks, Steinberg's validator);
 #   2. build everything with clang and AddressSanitizer in build-clang/, run the
@@ -17,6 +17,14 @@ tools/setup-debian.sh > /dev/null
 sdk_tools=$(tools/setup-validator.sh | tail -n 2)
 validator=$(sed -n 1p <<< "$sdk_tools")
 effect=$(sed -n 2p <<< "$sdk_tools")
+
+step "format"
+# clang-format 14 decides the format; Debian 12 ships it, later releases do not.
+if command -v clang-format-14 > /dev/null; then
+    tools/format.sh
+else
+    echo "format: not checked here (no clang-format 14)"
+fi
 
 step "GCC build and tests"
 tools/configure.sh -DQEL_WARNINGS_AS_ERRORS=ON -DQEL_VST3_VALIDATOR="$validator" -DQEL_VST3_EFFECT_FOR_TESTS="$effect"
