@@ -53,28 +53,29 @@ void Reverb::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
 
-    for (size_t j = 0; j < (size_t) numLines; ++j)
+    size[predelay] = static_cast<int> (newSampleRate * predelayMemorySeconds) + 4;
+    for (std::size_t k = 0; k < (std::size_t) numDiffusers; ++k)
+    {
+        delay[firstDiffuser + k] = static_cast<int> (newSampleRate * diffuserSeconds[k]);
+        size[firstDiffuser + k] = delay[firstDiffuser + k] + 4;
+    }
+    for (std::size_t j = 0; j < (std::size_t) numLines; ++j)
     {
         lineMs[j] = baseLineMs[j];
         // Room for size factors up to 2.
-        const auto size = static_cast<int> (2.0 * (newSampleRate * baseLineSeconds[j])) + 4;
-        lines[j].assign ((size_t) size, 0.0f);
+        size[firstLine + j] = static_cast<int> (2.0 * (newSampleRate * baseLineSeconds[j])) + 4;
     }
 
-    for (size_t k = 0; k < (size_t) numDiffusers; ++k)
+    // Each memory starts on a cache line of its own.
+    constexpr std::size_t lineFloats = 64 / sizeof (float);
+    std::size_t total = 0;
+    for (std::size_t k = 0; k < numMemories; ++k)
     {
-        const auto delay = static_cast<int> (newSampleRate * diffuserSeconds[k]);
-        diffusers[k].assign ((size_t) (delay + 4), 0.0f);
-        diffuserLength[k] = delay;
+        offset[k] = total;
+        total += ((std::size_t) size[k] + lineFloats - 1) / lineFloats * lineFloats;
     }
-
-    predelay.assign ((size_t) (static_cast<int> (newSampleRate * predelayMemorySeconds) + 4), 0.0f);
-
-    longestMemory = (int) predelay.size();
-    for (const auto& memory : lines)
-        longestMemory = std::max (longestMemory, (int) memory.size());
-    for (const auto& memory : diffusers)
-        longestMemory = std::max (longestMemory, (int) memory.size());
+    block.assign (total, 0.0f);
+    longestMemory = *std::max_element (size.begin(), size.end());
 
     setParameters (2.5f, 1.0f, 0.02);
     clear();
@@ -82,33 +83,27 @@ void Reverb::prepare (double newSampleRate)
 
 void Reverb::clear() noexcept
 {
-    for (auto& memory : lines)
-        std::fill (memory.begin(), memory.end(), 0.0f);
-    for (auto& memory : diffusers)
-        std::fill (memory.begin(), memory.end(), 0.0f);
-    std::fill (predelay.begin(), predelay.end(), 0.0f);
+    std::fill (block.begin(), block.end(), 0.0f);
     zeroWrites = longestMemory;
-
-    lineWrite.fill (0);
+    writeAt.fill (0);
     dampState.fill (0.0f);
-    diffuserWrite.fill (0);
-    predelayWrite = 0;
 }
 
 void Reverb::setParameters (float decaySeconds, float sizeFactor, double predelaySeconds) noexcept
 {
-    for (size_t j = 0; j < (size_t) numLines; ++j)
+    for (std::size_t j = 0; j < (std::size_t) numLines; ++j)
     {
         const auto length = static_cast<int> (lineMs[j] * 0.001 * sampleRate * static_cast<double> (sizeFactor));
-        lineLength[j] = std::max (1, std::min (length, (int) lines[j].size() - 1));
+        const int lineLength = std::max (1, std::min (length, size[firstLine + j] - 1));
+        delay[firstLine + j] = lineLength;
 
         // -60 dB after decaySeconds of circulation, before damping.
-        lineGain[j] =
-            static_cast<float> (std::pow (10.0, (lineLength[j] * -3.0) / (static_cast<double> (decaySeconds) * sampleRate)));
+        lineGain[j] = static_cast<float> (
+            std::pow (10.0, (lineLength * -3.0) / (static_cast<double> (decaySeconds) * sampleRate)));
     }
 
     damping = dampingCoefficient;
-    predelayLength = std::min ((int) predelay.size() - 1, static_cast<int> (sampleRate * predelaySeconds));
+    delay[predelay] = std::min (size[predelay] - 1, static_cast<int> (sampleRate * predelaySeconds));
 }
 
 void Reverb::process (float* left, float* right, int numSamples) noexcept
@@ -123,31 +118,9 @@ void Reverb::process (float* left, float* right, int numSamples) noexcept
         return;
     }
 
-    // Every memory in one list: the pre-delay, the diffusers, then the lines. A
-    // memory's read position trails its write position by its delay, and both
-    // advance together.
-    constexpr std::size_t firstDiffuser = 1, firstLine = 1 + (std::size_t) numDiffusers;
-    constexpr std::size_t memories = firstLine + (std::size_t) numLines;
-    std::array<float*, memories> memory {};
-    std::array<int, memories> size {}, writeAt {}, readAt {};
-    memory[0] = predelay.data();
-    size[0] = (int) predelay.size();
-    writeAt[0] = predelayWrite;
-    readAt[0] = readPosition (predelayWrite, predelayLength, size[0]);
-    for (std::size_t k = 0; k < (std::size_t) numDiffusers; ++k)
-    {
-        memory[firstDiffuser + k] = diffusers[k].data();
-        size[firstDiffuser + k] = (int) diffusers[k].size();
-        writeAt[firstDiffuser + k] = diffuserWrite[k];
-        readAt[firstDiffuser + k] = readPosition (diffuserWrite[k], diffuserLength[k], size[firstDiffuser + k]);
-    }
-    for (std::size_t j = 0; j < (std::size_t) numLines; ++j)
-    {
-        memory[firstLine + j] = lines[j].data();
-        size[firstLine + j] = (int) lines[j].size();
-        writeAt[firstLine + j] = lineWrite[j];
-        readAt[firstLine + j] = readPosition (lineWrite[j], lineLength[j], size[firstLine + j]);
-    }
+    std::array<int, numMemories> readAt {};
+    for (std::size_t k = 0; k < numMemories; ++k)
+        readAt[k] = readPosition (writeAt[k], delay[k], size[k]);
 
     Lines damped, gain;
     std::memcpy (&damped, dampState.data(), sizeof (damped));
@@ -160,14 +133,14 @@ void Reverb::process (float* left, float* right, int numSamples) noexcept
         // The longest stretch in which no position wraps: within it every memory
         // is read and written in a straight line, with no position to wrap per sample.
         int length = numSamples - start;
-        for (std::size_t k = 0; k < memories; ++k)
+        for (std::size_t k = 0; k < numMemories; ++k)
             length = std::min ({ length, size[k] - writeAt[k], size[k] - readAt[k] });
 
-        std::array<float*, memories> write {}, read {};
-        for (std::size_t k = 0; k < memories; ++k)
+        std::array<float*, numMemories> write {}, read {};
+        for (std::size_t k = 0; k < numMemories; ++k)
         {
-            write[k] = memory[k] + writeAt[k];
-            read[k] = memory[k] + readAt[k];
+            write[k] = block.data() + offset[k] + writeAt[k];
+            read[k] = block.data() + offset[k] + readAt[k];
         }
 
         for (int i = 0; i < length; ++i)
@@ -222,7 +195,7 @@ void Reverb::process (float* left, float* right, int numSamples) noexcept
             zeroWrites = written == 0 ? std::min (zeroWrites + 1, longestMemory) : 0;
         }
 
-        for (std::size_t k = 0; k < memories; ++k)
+        for (std::size_t k = 0; k < numMemories; ++k)
         {
             writeAt[k] = writeAt[k] + length == size[k] ? 0 : writeAt[k] + length;
             readAt[k] = readAt[k] + length == size[k] ? 0 : readAt[k] + length;
@@ -230,11 +203,6 @@ void Reverb::process (float* left, float* right, int numSamples) noexcept
         start += length;
     }
 
-    predelayWrite = writeAt[0];
-    for (std::size_t k = 0; k < (std::size_t) numDiffusers; ++k)
-        diffuserWrite[k] = writeAt[firstDiffuser + k];
-    for (std::size_t j = 0; j < (std::size_t) numLines; ++j)
-        lineWrite[j] = writeAt[firstLine + j];
     std::memcpy (dampState.data(), &damped, sizeof (damped));
 }
 }

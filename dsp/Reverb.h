@@ -30,29 +30,29 @@ public:
     // Reads the mean of both arrays and overwrites them with the stereo output.
     void process (float* left, float* right, int numSamples) noexcept;
 
-    int getLineLength (int line) const noexcept { return lineLength[(std::size_t) line]; }
-    int getLineMemorySize (int line) const noexcept { return (int) lines[(std::size_t) line].size(); }
+    int getLineLength (int line) const noexcept { return delay[firstLine + (std::size_t) line]; }
+    int getLineMemorySize (int line) const noexcept { return size[firstLine + (std::size_t) line]; }
     float getLineGain (int line) const noexcept { return lineGain[(std::size_t) line]; }
-    int getDiffuserLength (int diffuser) const noexcept { return diffuserLength[(std::size_t) diffuser]; }
-    int getPredelayLength() const noexcept { return predelayLength; }
-    int getPredelayMemorySize() const noexcept { return (int) predelay.size(); }
+    int getDiffuserLength (int diffuser) const noexcept { return delay[firstDiffuser + (std::size_t) diffuser]; }
+    int getPredelayLength() const noexcept { return delay[predelay]; }
+    int getPredelayMemorySize() const noexcept { return size[predelay]; }
 
 private:
-    using Memory = std::vector<float, ResidentAllocator<float>>;
+    // Every memory in one list, each a ring buffer in one block: the pre-delay, the
+    // diffusers, then the lines. A memory's read position trails its write
+    // position by its delay, and both advance together.
+    static constexpr std::size_t predelay = 0, firstDiffuser = 1, firstLine = 1 + (std::size_t) numDiffusers;
+    static constexpr std::size_t numMemories = firstLine + (std::size_t) numLines;
 
     double sampleRate = 48000.0;
-    std::array<Memory, numLines> lines;
-    std::array<Memory, numDiffusers> diffusers;
-    Memory predelay;
+    std::vector<float, ResidentAllocator<float>> block;
+    std::array<std::size_t, numMemories> offset {};
+    std::array<int, numMemories> size {};
+    std::array<int, numMemories> delay {};
+    std::array<int, numMemories> writeAt {};
     std::array<double, numLines> lineMs {};
-    std::array<int, numLines> lineLength {};
-    std::array<int, numLines> lineWrite {};
     std::array<float, numLines> lineGain {};
     std::array<float, numLines> dampState {};
-    std::array<int, numDiffusers> diffuserLength {};
-    std::array<int, numDiffusers> diffuserWrite {};
-    int predelayWrite = 0;
-    int predelayLength = 0;
     float damping = 0.41f;
 
     // Samples since anything but zero was written to any memory. Once that spans
