@@ -11,16 +11,6 @@ namespace qel
 {
 namespace
 {
-constexpr Kernels baseline { "baseline", kernels::sinesBaseline, kernels::modeSumsBaseline, kernels::driveStepsBaseline };
-
-#if defined(__x86_64__)
-constexpr Kernels avx { "avx", kernels::sinesAvx, kernels::modeSumsAvx, kernels::driveStepsAvx };
-constexpr Kernels avx2Fma { "avx2+fma", kernels::sinesAvx2Fma, kernels::modeSumsAvx2Fma, kernels::driveStepsAvx2Fma };
-constexpr Kernels avx512 { "avx512", kernels::sinesAvx512, kernels::modeSumsAvx512, kernels::driveStepsAvx512 };
-#elif defined(__aarch64__)
-constexpr Kernels fma { "fma", kernels::sinesFma, kernels::modeSumsFma, kernels::driveStepsFma };
-#endif
-
 struct Available
 {
     std::array<Kernels, 4> variants {};
@@ -32,18 +22,18 @@ struct Available
 Available findAvailable() noexcept
 {
     Available found;
-    found.add (baseline);
+    found.add (kernels::baseline);
 #if defined(__x86_64__)
     __builtin_cpu_init();
     if (__builtin_cpu_supports ("avx"))
-        found.add (avx);
+        found.add (kernels::avx);
     if (__builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma"))
-        found.add (avx2Fma);
+        found.add (kernels::avx2Fma);
     if (__builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma") && __builtin_cpu_supports ("avx512f")
         && __builtin_cpu_supports ("avx512dq") && __builtin_cpu_supports ("avx512vl"))
-        found.add (avx512);
+        found.add (kernels::avx512);
 #elif defined(__aarch64__)
-    found.add (fma);
+    found.add (kernels::fma);
 #endif
     return found;
 }

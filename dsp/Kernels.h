@@ -1,8 +1,7 @@
 #pragma once
 
-#include "dsp/ModeBank.h"
-
-#include <cstdint>
+#include "dsp/DriveSteps.h"
+#include "dsp/ModeState.h"
 
 namespace qel
 {
@@ -15,19 +14,18 @@ struct Kernels
     // out[i] = (float) std::sin (x[i]) for 0 <= x[i] < 8.
     void (*sines) (const double* x, float* out, int count) noexcept;
 
-    // One chunk of ModeBank::render.
-    void (*modeSums) (ModeBank::State& state, float* sums, int numSamples) noexcept;
+    // Advances the modes by numSamples (1 to ModeState::chunkSize) samples and
+    // writes their sum per sample (see ModeBank).
+    void (*modeSums) (ModeState& state, float* sums, int numSamples) noexcept;
 
-    // The drive's fast path over `count` positions (see DriveState). arguments[0]
-    // and antiderivatives[0] hold the last position. For i = 1 ... count it sets
+    // The drive's fast path over steps.count positions. For i = 1 ... count it sets
     // antiderivatives[i] to ln (cosh (arguments[i])) within 2^-47 where
     // |arguments[i]| <= 32, outputs[i - 1] to the float of
     // (antiderivatives[i] - antiderivatives[i - 1]) / (arguments[i] - arguments[i - 1]) - tanhOfBias,
     // and settled[i - 1] to -1 where that float is the one the library's ln (cosh)
     // would give (antiderivatives[0] being within 2^-47 too), else 0. Returns
-    // whether every position settled. Every variant gives the same values.
-    bool (*driveSteps) (const double* arguments, double* antiderivatives, double tanhOfBias, float* outputs,
-                        std::int64_t* settled, int count) noexcept;
+    // whether every position settled.
+    bool (*driveSteps) (const DriveSteps& steps) noexcept;
 };
 
 // The variants this processor can run: the portable baseline first, the fastest last.

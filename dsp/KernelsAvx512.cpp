@@ -1,7 +1,6 @@
 // The x86-64 variant with AVX-512: the mode bank's phases and sines in vectors of
-// eight doubles, with fused multiply-adds. The build compiles this file at -O2:
-// at -O3 GCC 12 splits the lane-by-lane fused multiply-adds of eight lanes into
-// scalar instructions, which made the variant twice as slow.
+// eight doubles, with fused multiply-adds. Built at -O2 (dsp/CMakeLists.txt): at
+// -O3 GCC 12 splits the eight-lane fused multiply-adds into scalar instructions.
 #include "dsp/KernelVariants.h"
 
 #if defined(__x86_64__)
@@ -10,24 +9,26 @@
 
 namespace qel::kernels
 {
-__attribute__ ((target ("avx512f,avx512dq,avx512vl,avx2,fma"))) void sinesAvx512 (const double* x, float* out, int count) noexcept
+namespace
+{
+[[gnu::target ("avx512f,avx512dq,avx512vl,avx2,fma")]] void sinesAvx512 (const double* x, float* out, int count) noexcept
 {
     sinesOfBlocks<8, true> (x, out, count);
 }
 
-__attribute__ ((target ("avx512f,avx512dq,avx512vl,avx2,fma"))) void modeSumsAvx512 (ModeBank::State& state, float* sums,
-                                                                                     int numSamples) noexcept
+[[gnu::target ("avx512f,avx512dq,avx512vl,avx2,fma")]] void modeSumsAvx512 (ModeState& state, float* sums,
+                                                                             int numSamples) noexcept
 {
     modeSums<8, true> (state, sums, numSamples);
 }
 
-// The drive keeps four lanes: its chunks are short and its divisions dominate.
-__attribute__ ((target ("avx512f,avx512dq,avx512vl,avx2,fma"))) bool driveStepsAvx512 (const double* arguments,
-                                                                                       double* antiderivatives, double tanhOfBias,
-                                                                                       float* outputs, std::int64_t* settled,
-                                                                                       int count) noexcept
+// The drive keeps four lanes: its stretches are short and its divisions dominate.
+[[gnu::target ("avx512f,avx512dq,avx512vl,avx2,fma")]] bool driveStepsAvx512 (const DriveSteps& steps) noexcept
 {
-    return driveStepsOfBlocks (arguments, antiderivatives, tanhOfBias, outputs, settled, count);
+    return driveStepsOfBlocks (steps);
 }
+}
+
+const Kernels avx512 { "avx512", sinesAvx512, modeSumsAvx512, driveStepsAvx512 };
 }
 #endif

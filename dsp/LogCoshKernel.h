@@ -2,7 +2,7 @@
 
 // The drive's ln (cosh) candidates, compiled once per instruction set by the
 // kernel variants (Kernels*.cpp); nothing else includes it.
-#include "dsp/DriveState.h"
+#include "dsp/DriveSteps.h"
 
 #include <cstdint>
 #include <cstring>
@@ -155,15 +155,20 @@ constexpr std::int64_t exponentBits = 0x7ff0000000000000;
     const Doubles roomBelow = power * belowQuarterGap - roundingSpread;
     const Doubles magnitudeU = u < 0.0 ? -u : u;
     const Doubles magnitudeP = p < 0.0 ? -p : p;
-    settled = (size >= DriveState::smallestStep) & (magnitudeU <= fastRange) & (magnitudeP <= fastRange)
+    settled = (size >= smallestDriveStep) & (magnitudeU <= fastRange) & (magnitudeP <= fastRange)
               & (roomBeside * size > quotientSpread) & (roomBelow * size > quotientSpread);
 }
 }
 
-[[gnu::always_inline]] inline bool driveStepsOfBlocks (const double* arguments, double* antiderivatives, double tanhOfBias,
-                                                       float* outputs, std::int64_t* settled, int count) noexcept
+[[gnu::always_inline]] inline bool driveStepsOfBlocks (const DriveSteps& steps) noexcept
 {
     using namespace logcosh;
+    const double* const arguments = steps.arguments;
+    double* const antiderivatives = steps.antiderivatives;
+    const double tanhOfBias = steps.tanhOfBias;
+    float* const outputs = steps.outputs;
+    std::int64_t* const settled = steps.settled;
+    const int count = steps.count;
 
     // The fast ln (cosh) of every position first: each step needs both of its ends.
     int i = 0;

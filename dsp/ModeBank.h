@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/ModeState.h"
+
 #include <array>
 
 namespace qel
@@ -12,10 +14,10 @@ namespace qel
 class ModeBank
 {
 public:
-    static constexpr int numModes = 8;
+    static constexpr int numModes = ModeState::numModes;
 
     // The longest stretch one render call takes.
-    static constexpr int chunkSize = 64;
+    static constexpr int chunkSize = ModeState::chunkSize;
 
     struct Mode
     {
@@ -23,17 +25,6 @@ public:
         float gain = 0.0f;
         float decayFactor = 0.0f; // per-sample multiplier of the level
         bool enabled = false;
-    };
-
-    // Everything the kernels read and advance, in the layout they load.
-    struct State
-    {
-        alignas (32) std::array<double, numModes> phase {};
-        alignas (32) std::array<double, numModes> increment {};
-        alignas (32) std::array<float, numModes> level {};
-        alignas (32) std::array<float, numModes> decayFactor {};
-        alignas (32) std::array<float, numModes> gain {};
-        std::array<bool, numModes> enabled {};
     };
 
     // Every mode starts at phase 0 and the given level.
@@ -48,9 +39,9 @@ public:
     // Writes the sum of the modes for numSamples (1 to chunkSize) samples.
     void render (float* sums, int numSamples) noexcept;
 
-    const State& getState() const noexcept { return state; }
+    const ModeState& getState() const noexcept { return state; }
 
 private:
-    State state;
+    ModeState state;
 };
 }

@@ -2,7 +2,7 @@
 
 // The mode bank's chunk loop, compiled once per instruction set by the kernel
 // variants (Kernels*.cpp); nothing else includes it.
-#include "dsp/ModeBank.h"
+#include "dsp/ModeState.h"
 #include "dsp/SineKernel.h"
 
 #include <cstddef>
@@ -16,9 +16,6 @@ using EightFloats = float __attribute__ ((vector_size (8 * sizeof (float))));
 using EightInts = std::int32_t __attribute__ ((vector_size (8 * sizeof (std::int32_t))));
 using FourDoubles = double __attribute__ ((vector_size (4 * sizeof (double))));
 using FourMasks = std::int64_t __attribute__ ((vector_size (4 * sizeof (std::int64_t))));
-
-constexpr double twoPi = 6.28318530718;
-constexpr float inaudibleLevel = 0.000001f;
 
 struct EightByEight
 {
@@ -125,15 +122,15 @@ eightSines (const typename PhaseVectors<Lanes>::Doubles (&phaseArguments)[PhaseV
 // side by side in vector registers; every float operation is the same, in the
 // same order, as the plain loop.
 template <int SineLanes, bool FusedSine>
-[[gnu::always_inline]] inline void modeSums (ModeBank::State& state, float* sums, int numSamples) noexcept
+[[gnu::always_inline]] inline void modeSums (ModeState& state, float* sums, int numSamples) noexcept
 {
-    static_assert (ModeBank::numModes == 8, "one vector of eight modes");
+    static_assert (ModeState::numModes == 8, "one vector of eight modes");
     using Phases = PhaseVectors<SineLanes>;
     using Doubles = typename Phases::Doubles;
     using Masks = typename Phases::Masks;
     constexpr int lanes = Phases::lanes;
     constexpr std::size_t vectors = Phases::count;
-    constexpr int chunkSize = ModeBank::chunkSize;
+    constexpr int chunkSize = ModeState::chunkSize;
     alignas (64) float level[chunkSize][8];
     alignas (64) float sine[chunkSize][8];
     alignas (64) double sineArgument[chunkSize][8];
@@ -181,7 +178,7 @@ template <int SineLanes, bool FusedSine>
             const Doubles step = activeHere ? increment[n] : Doubles {};
             const Doubles next = step + phase[n];
             phase[n] = next >= 1.0 ? next - 1.0 : next;
-            argument[n] = activeHere ? phase[n] * twoPi : Doubles {} + 1.0;
+            argument[n] = activeHere ? phase[n] * roundedTwoPi : Doubles {} + 1.0;
         }
 
         const EightFloats levelUsed = active ? levels : EightFloats {};

@@ -15,6 +15,8 @@ constexpr float wetLevel = 0.6f;
 constexpr float spaceThreshold = 0.001f;
 constexpr int gainChunk = 256;
 
+// Through a percentage and back on purpose: in single precision drive * 100 / 100
+// is a neighbour of drive for about one setting in six, and the sound keeps that rounding.
 float driveGainFor (float drive)
 {
     return ((drive * 100.0f) / 100.0f) * 23.0f + 1.0f;
@@ -31,7 +33,7 @@ double OutputStage::longestTailSeconds (float maximumVolumeDecibels, float floor
     // The drive's output is normaliser * (tanh (u) - tanh (bias)): at most
     // (1 + tanh 0.3) / tanh (g) in magnitude, largest at the smallest gain g = 1.
     // Times the loudest volume, that is the ceiling of everything the stage puts out.
-    const double ceiling = (1.0 + std::tanh (static_cast<double> (DriveState::bias))) / std::tanh (1.0)
+    const double ceiling = (1.0 + std::tanh (static_cast<double> (DriveSaturator::bias))) / std::tanh (1.0)
                            * static_cast<double> (juce::Decibels::decibelsToGain (maximumVolumeDecibels));
     const double fallDecibels = 20.0 * std::log10 (ceiling) - static_cast<double> (floorDecibels);
 
@@ -47,7 +49,7 @@ void OutputStage::prepare (double sampleRate, float drive, float volumeDecibels)
     driveGain.reset (rampLength);
     volumeGain.setCurrentAndTargetValue (juce::Decibels::decibelsToGain (volumeDecibels));
     volumeGain.reset (rampLength);
-    driveState.reset();
+    saturator.reset();
 
     reverb.prepare (sampleRate);
 
@@ -74,7 +76,7 @@ float OutputStage::process (juce::AudioBuffer<float>& buffer, int numChannels, i
 void OutputStage::clear() noexcept
 {
     reverb.clear();
-    driveState.reset();
+    saturator.reset();
 }
 
 void OutputStage::sizeWetBuffer (int numSamples)
@@ -104,11 +106,11 @@ void OutputStage::applyDrive (juce::AudioBuffer<float>& buffer, int numChannels,
                               float drive) noexcept
 {
     driveGain.setTargetValue (driveGainFor (drive));
-    numChannels = std::min (numChannels, DriveState::maxChannels);
+    numChannels = std::min (numChannels, DriveSaturator::maxChannels);
 
     // One gain per position, shared by every channel, so a ramp lasts the same on each.
     std::array<float, gainChunk> gains;
-    std::array<float*, DriveState::maxChannels> channels {};
+    std::array<float*, DriveSaturator::maxChannels> channels {};
 
     for (int start = 0; start < numSamples; start += gainChunk)
     {
@@ -119,7 +121,7 @@ void OutputStage::applyDrive (juce::AudioBuffer<float>& buffer, int numChannels,
         for (int c = 0; c < numChannels; ++c)
             channels[(size_t) c] = buffer.getWritePointer (c, startSample + start);
 
-        driveState.process (channels.data(), numChannels, gains.data(), length);
+        saturator.process (channels.data(), numChannels, gains.data(), length);
     }
 }
 

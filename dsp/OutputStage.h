@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/DriveState.h"
+#include "dsp/DriveSaturator.h"
 #include "dsp/ResidentAllocator.h"
 #include "dsp/Reverb.h"
 
@@ -49,7 +49,7 @@ private:
     void applyVolume (juce::AudioBuffer<float>& buffer, int numChannels, int startSample, int numSamples,
                       float volumeDecibels) noexcept;
 
-    DriveState driveState;
+    DriveSaturator saturator;
     juce::SmoothedValue<float> driveGain { 1.0f };
     Reverb reverb;
     std::vector<float, ResidentAllocator<float>> wetMemory;

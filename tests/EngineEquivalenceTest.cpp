@@ -1,5 +1,6 @@
 #include "dsp/Kernels.h"
 #include "reference/ReferenceEngine.h"
+#include "support/KernelChoice.h"
 #include "support/ProcessorRig.h"
 
 #include <gtest/gtest.h>
@@ -170,11 +171,6 @@ std::vector<float> renderReference (const std::vector<Block>& blocks, double rat
     return ::testing::AssertionSuccess();
 }
 
-struct RestoreKernels
-{
-    const qel::Kernels& saved = qel::activeKernels();
-    ~RestoreKernels() { qel::useKernels (saved); }
-};
 }
 
 TEST (EngineEquivalence, EveryKernelVariantMatchesTheStraightforwardFormulas)

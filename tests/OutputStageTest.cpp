@@ -94,7 +94,7 @@ TEST (OutputStage, DriveCurveSettlesAtItsBiasedSteadyValues)
 
     for (const auto& c : cases)
     {
-        qel::DriveState state;
+        qel::DriveSaturator state;
         std::vector<float> samples (64, c.input), gains (64, c.gain);
         float* channels[] = { samples.data() };
         state.process (channels, 1, gains.data(), 64);
@@ -198,7 +198,7 @@ TEST (OutputStage, SpaceAboveOneThousandthSendsToTheReverb)
     reverb.process (wet.getWritePointer (0), wet.getWritePointer (1), 4096);
     expected.addFrom (0, 0, wet, 0, 0, 4096, 0.002f * 0.6f);
     expected.addFrom (1, 0, wet, 1, 0, 4096, 0.002f * 0.6f);
-    qel::DriveState drive;
+    qel::DriveSaturator drive;
     std::vector<float> unity (4096, 1.0f);
     float* channels[] = { expected.getWritePointer (0), expected.getWritePointer (1) };
     drive.process (channels, 2, unity.data(), 4096);

@@ -1,5 +1,6 @@
-#include "dsp/DriveState.h"
+#include "dsp/DriveSaturator.h"
 #include "dsp/Kernels.h"
+#include "support/KernelChoice.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ double opaque (double value)
     return copy;
 }
 
-const double bias = (double) qel::DriveState::bias;
+const double bias = (double) qel::DriveSaturator::bias;
 const double tanhOfBias = std::tanh (opaque (bias));
 
 double libraryLogCosh (double u)
@@ -103,8 +104,8 @@ Steps runSteps (const qel::Kernels& kernels, std::vector<double> arguments)
     steps.antiderivatives[0] = libraryLogCosh (arguments[0]);
     steps.outputs.assign ((size_t) count, 0.0f);
     steps.settled.assign ((size_t) count, 7);
-    steps.allSettled = kernels.driveSteps (arguments.data(), steps.antiderivatives.data(), tanhOfBias, steps.outputs.data(),
-                                           steps.settled.data(), count);
+    steps.allSettled = kernels.driveSteps (
+        { arguments.data(), steps.antiderivatives.data(), tanhOfBias, steps.outputs.data(), steps.settled.data(), count });
     steps.arguments = std::move (arguments);
     return steps;
 }
@@ -202,6 +203,7 @@ TEST (Drive, MatchesTheStraightforwardSaturatorOnEveryVariant)
         }
     }
 
+    const RestoreKernels restore;
     for (const auto& kernels : qel::kernelsForThisProcessor())
         for (const int channelCount : { 1, 2, 3 })
             for (const int blockSize : { 1, 37, 256, length })
@@ -214,7 +216,7 @@ TEST (Drive, MatchesTheStraightforwardSaturatorOnEveryVariant)
                 straightforward.process (expected, gains);
 
                 std::vector<std::vector<float>> actual (input.begin(), input.begin() + channelCount);
-                qel::DriveState drive;
+                qel::DriveSaturator drive;
                 for (int start = 0; start < length; start += blockSize)
                 {
                     const int n = std::min (blockSize, length - start);
@@ -231,5 +233,4 @@ TEST (Drive, MatchesTheStraightforwardSaturatorOnEveryVariant)
                             << "channel " << c << ", position " << i << ": " << actual[(size_t) c][(size_t) i] << " against "
                             << expected[(size_t) c][(size_t) i];
             }
-    qel::useKernels (*(qel::kernelsForThisProcessor().end() - 1));
 }

@@ -10,7 +10,7 @@
 
 namespace
 {
-constexpr double twoPi = 6.28318530718; // as the voices write it
+constexpr double twoPi = qel::roundedTwoPi;
 
 // A phase whose argument phase * twoPi rounds to x exactly, or -1 if none near.
 double phaseFor (double x)
@@ -48,7 +48,7 @@ TEST (ModeBank, HardestRoundingCasesFallBackToTheLibraryOnEveryVariant)
         long wrong = 0;
         for (size_t first = 0; first + 8 <= phases.size(); first += 8)
         {
-            qel::ModeBank::State state;
+            qel::ModeState state;
             float expected = 0.0f;
             for (size_t k = 0; k < 8; ++k)
             {

@@ -1,23 +1,21 @@
 #pragma once
 
+#include "dsp/DriveSteps.h"
+
 #include <array>
 #include <cstddef>
 
 namespace qel
 {
-// Memory of the biased, gain-normalised tanh saturator, evaluated with
-// first-order antiderivative anti-aliasing: y is the mean of tanh between the
-// previous and the current argument, so the curve's harmonics alias far less.
-struct DriveState
+// The drive: a biased, gain-normalised tanh saturator, evaluated with first-order
+// antiderivative anti-aliasing: y is the mean of tanh between the previous and the
+// current argument, so the curve's harmonics alias far less.
+struct DriveSaturator
 {
     static constexpr int maxChannels = 2;
 
     // The bias makes the curve asymmetric.
     static constexpr float bias = 0.3f;
-
-    // Steps between arguments below this take tanh at their midpoint instead of
-    // the difference quotient.
-    static constexpr double smallestStep = 1.0e-6;
 
     // The last argument of the saturator and ln (cosh) of it, per channel: the
     // library's value, or the fast one when lastAntiderivativeExact is false.
@@ -34,7 +32,7 @@ struct DriveState
     float normalisedGain = 0.0f;
     float normaliser = 0.0f;
 
-    DriveState() noexcept { reset(); }
+    DriveSaturator() noexcept { reset(); }
 
     // The state a steady silent input leaves behind: silence then gives exact zeros.
     void reset() noexcept;

@@ -1,4 +1,4 @@
-#include "dsp/DriveState.h"
+#include "dsp/DriveSaturator.h"
 
 #include "dsp/Kernels.h"
 
@@ -14,7 +14,7 @@ namespace qel
 namespace
 {
 // The bias as every calculation uses it: the float, widened.
-constexpr double widenedBias = static_cast<double> (DriveState::bias);
+constexpr double widenedBias = static_cast<double> (DriveSaturator::bias);
 
 // The compiler folds math calls on constants with correct rounding, while the
 // per-sample path gets the library's own rounding. Silence maps to exact zeros
@@ -26,7 +26,7 @@ double opaque (double value) noexcept
 }
 }
 
-void DriveState::reset() noexcept
+void DriveSaturator::reset() noexcept
 {
     tanhOfBias = std::tanh (opaque (widenedBias));
     lastArgument.fill (widenedBias);
@@ -38,7 +38,7 @@ void DriveState::reset() noexcept
 }
 
 // One position with the library's functions throughout.
-float DriveState::exactStep (std::size_t m, double u, float normaliserHere) noexcept
+float DriveSaturator::exactStep (std::size_t m, double u, float normaliserHere) noexcept
 {
     const double p = lastArgument[m];
 
@@ -57,7 +57,7 @@ float DriveState::exactStep (std::size_t m, double u, float normaliserHere) noex
     else
     {
         antiderivative = std::log (std::cosh (u));
-        if (std::abs (u - p) < smallestStep)
+        if (std::abs (u - p) < smallestDriveStep)
         {
             y = std::tanh (0.5 * (p + u));
         }
@@ -76,7 +76,7 @@ float DriveState::exactStep (std::size_t m, double u, float normaliserHere) noex
 
 // The positions where the fast ln (cosh) settles the float output take it; the
 // others, and every position it does not cover, take the library's path.
-void DriveState::processChannel (float* samples, std::size_t m, const float* gains, const float* normalisers,
+void DriveSaturator::processChannel (float* samples, std::size_t m, const float* gains, const float* normalisers,
                                  int numSamples) noexcept
 {
     double arguments[chunkSize + 1];
@@ -106,7 +106,8 @@ void DriveState::processChannel (float* samples, std::size_t m, const float* gai
 
     // The fast values stand in for the library's at both ends of each step,
     // whichever of the two the memory holds; the check allows for either.
-    const bool allSettled = activeKernels().driveSteps (arguments, antiderivatives, tanhOfBias, outputs, settled, numSamples);
+    const bool allSettled
+        = activeKernels().driveSteps ({ arguments, antiderivatives, tanhOfBias, outputs, settled, numSamples });
     if (allSettled)
     {
         for (int i = 0; i < numSamples; ++i)
@@ -133,7 +134,7 @@ void DriveState::processChannel (float* samples, std::size_t m, const float* gai
     }
 }
 
-void DriveState::process (float* const* channels, int numChannels, const float* gains, int numSamples) noexcept
+void DriveSaturator::process (float* const* channels, int numChannels, const float* gains, int numSamples) noexcept
 {
     for (int start = 0; start < numSamples; start += chunkSize)
     {

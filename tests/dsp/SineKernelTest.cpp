@@ -1,4 +1,3 @@
-#include "dsp/FastSine.h"
 #include "dsp/Kernels.h"
 
 #include <gtest/gtest.h>
@@ -27,31 +26,31 @@ struct Variant
     SineFunction sines;
 };
 
-// Every variant this processor runs, then the dispatched entry point.
+// Every variant this processor runs, then the one in use.
 std::vector<Variant> allVariants()
 {
     std::vector<Variant> variants;
     for (const auto& kernels : qel::kernelsForThisProcessor())
         variants.push_back ({ kernels.name, kernels.sines });
-    variants.push_back ({ "dispatched", qel::sineToFloat });
+    variants.push_back ({ "in use", qel::activeKernels().sines });
     return variants;
 }
 
 const double pi = 3.14159265358979323846;
 }
 
-TEST (FastSine, MatchesTheLibrarysSineRoundedToFloatEverywhere)
+TEST (SineKernel, MatchesTheLibrarysSineRoundedToFloatEverywhere)
 {
     std::mt19937_64 random (11);
     std::uniform_real_distribution<double> phase (0.0, 1.0);
     std::vector<double> x (2'000'000);
     for (auto& v : x)
-        v = phase (random) * 6.28318530718; // how the voices call it
+        v = phase (random) * qel::roundedTwoPi; // how the voices call it
     for (const auto& variant : allVariants())
         EXPECT_EQ (mismatches (variant.sines, x), 0) << variant.name;
 }
 
-TEST (FastSine, HardestRoundingCasesAndSpecialPointsFallBackCorrectly)
+TEST (SineKernel, HardestRoundingCasesAndSpecialPointsFallBackCorrectly)
 {
     std::vector<double> x;
 
@@ -68,7 +67,7 @@ TEST (FastSine, HardestRoundingCasesAndSpecialPointsFallBackCorrectly)
     }
 
     // Zero, the zeros of the sine, quadrant edges and the ends of every block size.
-    for (const double special : { 0.0, 1.0e-300, 1.0e-17, pi / 2, pi, 3 * pi / 2, 2 * pi, 6.28318530718, 7.99 })
+    for (const double special : { 0.0, 1.0e-300, 1.0e-17, pi / 2, pi, 3 * pi / 2, 2 * pi, qel::roundedTwoPi, 7.99 })
         for (const double nudge : { -1.0e-15, 0.0, 1.0e-15 })
             if (special + nudge >= 0.0)
                 x.push_back (special + nudge);
