@@ -77,7 +77,7 @@ float DriveSaturator::exactStep (std::size_t m, double u, float normaliserHere) 
 // The positions where the fast ln (cosh) settles the float output take it; the
 // others, and every position it does not cover, take the library's path.
 void DriveSaturator::processChannel (float* samples, std::size_t m, const float* gains, const float* normalisers,
-                                 int numSamples) noexcept
+                                     int numSamples) noexcept
 {
     double arguments[chunkSize + 1];
     double antiderivatives[chunkSize + 1];
@@ -106,8 +106,7 @@ void DriveSaturator::processChannel (float* samples, std::size_t m, const float*
 
     // The fast values stand in for the library's at both ends of each step,
     // whichever of the two the memory holds; the check allows for either.
-    const bool allSettled
-        = activeKernels().driveSteps ({ arguments, antiderivatives, tanhOfBias, outputs, settled, numSamples });
+    const bool allSettled = activeKernels().driveSteps ({ arguments, antiderivatives, tanhOfBias, outputs, settled, numSamples });
     if (allSettled)
     {
         for (int i = 0; i < numSamples; ++i)

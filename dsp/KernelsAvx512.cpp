@@ -17,7 +17,7 @@ namespace
 }
 
 [[gnu::target ("avx512f,avx512dq,avx512vl,avx2,fma")]] void modeSumsAvx512 (ModeState& state, float* sums,
-                                                                             int numSamples) noexcept
+                                                                            int numSamples) noexcept
 {
     modeSums<8, true> (state, sums, numSamples);
 }

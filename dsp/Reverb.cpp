@@ -98,8 +98,8 @@ void Reverb::setParameters (float decaySeconds, float sizeFactor, double predela
         delay[firstLine + j] = lineLength;
 
         // -60 dB after decaySeconds of circulation, before damping.
-        lineGain[j] = static_cast<float> (
-            std::pow (10.0, (lineLength * -3.0) / (static_cast<double> (decaySeconds) * sampleRate)));
+        lineGain[j] =
+            static_cast<float> (std::pow (10.0, (lineLength * -3.0) / (static_cast<double> (decaySeconds) * sampleRate)));
     }
 
     damping = dampingCoefficient;

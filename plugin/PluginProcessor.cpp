@@ -63,7 +63,7 @@ void SorvekProcessor::prepareToPlay (double sampleRate, int)
 double SorvekProcessor::getTailLengthSeconds() const
 {
     const auto maximumVolume = apvts.getParameter (Params::ID::volume)->getNormalisableRange().end;
-    return SorvekVoice::longestRingSeconds() + qel::OutputStage::longestTailSeconds (maximumVolume, tailFloorDecibels);
+    return qel::StruckObject::longestRingSeconds() + qel::OutputStage::longestTailSeconds (maximumVolume, tailFloorDecibels);
 }
 
 void SorvekProcessor::reset()

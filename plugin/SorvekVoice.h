@@ -1,12 +1,10 @@
 #pragma once
 
-#include "dsp/ModeBank.h"
+#include "dsp/StruckObject.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-#include <array>
 #include <atomic>
-#include <cstdint>
 
 // Live parameter values a voice reads when it strikes a note.
 struct VoiceParams
@@ -25,14 +23,11 @@ public:
     bool appliesToChannel (int) override { return true; }
 };
 
-// A struck object: eight exponentially decaying sine modes plus a short noise burst.
-// The voice maps the note and the parameters onto the modes and runs their life
-// cycle; the mode bank sounds them.
+// The synthesiser's voice: it strikes the engine's struck object with the note's
+// frequency and the parameters' values, and frees itself once the object is silent.
 class SorvekVoice final : public juce::SynthesiserVoice
 {
 public:
-    static constexpr int numModes = qel::ModeBank::numModes;
-
     explicit SorvekVoice (const VoiceParams* parameterSource);
     ~SorvekVoice() override = default;
 
@@ -48,19 +43,7 @@ public:
     // Silent from now on, strike noise included, and free at once: what All Sound Off asks.
     void cut() noexcept;
 
-    // The time in which mode 0 falls by 60 dB, at a decay setting of 0 to 1.
-    static float decaySeconds (float decay) noexcept { return decay * decay * 12.0f + 0.3f; }
-
-    // The longest a note can sound: every mode starts at a level of at most 1 and
-    // stops below 0.000001, 120 dB down, at 60 dB per decay time (mode 0's is the
-    // longest), so no note outlasts twice the longest decay time.
-    static double longestRingSeconds() noexcept { return 2.0 * static_cast<double> (decaySeconds (1.0f)); }
-
 private:
-    bool hasFallenSilent() const noexcept;
-
     const VoiceParams* params;
-    qel::ModeBank modes;
-    float strikeLevel = 0.0f;
-    std::uint32_t noiseState = 1;
+    qel::StruckObject object;
 };

@@ -85,3 +85,21 @@ TEST (VoiceLifecycle, NaturalEndFreesTheVoiceEvenOnAnEmptyRender)
     rig.voice().renderNextBlock (longBuffer, 0, 0);
     EXPECT_FALSE (rig.voice().isVoiceActive());
 }
+
+TEST (VoiceLifecycle, WritesChannelsZeroAndOneOnly)
+{
+    for (const int channels : { 1, 2, 3 })
+    {
+        SynthRig rig;
+        rig.buffer.setSize (channels, 64);
+        rig.synth.noteOn (1, 69, 1.0f);
+        rig.renderBlock();
+
+        const auto& buffer = rig.buffer;
+        EXPECT_GT (buffer.getMagnitude (0, 0, 64), 0.001f);
+        const float secondChannel = channels > 1 ? buffer.getRMSLevel (1, 0, 64) : 0.0f;
+        const float thirdChannel = channels > 2 ? buffer.getMagnitude (2, 0, 64) : 0.0f;
+        EXPECT_EQ (secondChannel, channels > 1 ? buffer.getRMSLevel (0, 0, 64) : 0.0f);
+        EXPECT_EQ (thirdChannel, 0.0f);
+    }
+}

@@ -1,18 +1,14 @@
 #include "reference/ReferenceEngine.h"
 
+#include "dsp/Materials.h"
+#include "dsp/ModeState.h"
+
 #include <cmath>
 
 namespace reference
 {
 namespace
 {
-const double modeRatios[4][8] = {
-    { 0.56, 0.92, 1.19, 1.71, 2.0, 2.74, 3.0, 3.76 },
-    { 1.0, 2.76, 5.4, 8.93, 13.34, 18.64, 24.8, 31.9 },
-    { 1.0, 2.32, 4.25, 6.63, 9.38, 12.5, 16.0, 19.9 },
-    { 1.0, 1.59, 2.14, 2.3, 2.65, 2.92, 3.16, 3.5 },
-};
-
 double libraryValue (double x)
 {
     const volatile double copy = x;
@@ -35,9 +31,9 @@ void Voice::startNote (int n, float v, juce::SynthesiserSound*, int)
 
     for (size_t k = 0; k < 8; ++k)
     {
-        double r = std::pow (modeRatios[row][k], p);
+        double r = std::pow (qel::materialModeRatios[row][k], p);
         if (m <= 0)
-            r = r / 0.56;
+            r = r / qel::bellFundamentalRatio;
         const double F = r * f0;
         modeIncrement[k] = F / sr;
         modeEnabled[k] = F < 0.45 * sr;
@@ -98,7 +94,7 @@ void Voice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, 
             if (ph >= 1.0)
                 ph = ph - 1.0;
             modePhase[k] = ph;
-            const auto s = (float) std::sin (ph * 6.28318530718);
+            const auto s = (float) std::sin (ph * qel::roundedTwoPi);
             out = out + (s * modeGain[k]) * modeLevel[k];
             modeLevel[k] = modeLevel[k] * modeDecayFactor[k];
         }

@@ -1,13 +1,18 @@
+#include "dsp/Materials.h"
+#include "dsp/NoteFrequency.h"
+#include "dsp/StruckObject.h"
 #include "support/ToneProbe.h"
-#include "support/VoiceRig.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace
 {
-const double materialRatios[4][8] = {
+// The material table as specified: the check of the engine's own.
+const double specifiedRatios[4][8] = {
     { 0.56, 0.92, 1.19, 1.71, 2.0, 2.74, 3.0, 3.76 },
     { 1.0, 2.76, 5.4, 8.93, 13.34, 18.64, 24.8, 31.9 },
     { 1.0, 2.32, 4.25, 6.63, 9.38, 12.5, 16.0, 19.9 },
@@ -22,12 +27,43 @@ double noteFrequency (int note)
 double expectedModeFrequency (int material, int mode, float inharm, int note)
 {
     const double stretch = static_cast<double> (0.06f * inharm + 1.0f);
-    const double ratio = std::pow (materialRatios[material][mode], stretch) / (material == 0 ? 0.56 : 1.0);
+    const double ratio = std::pow (specifiedRatios[material][mode], stretch) / (material == 0 ? 0.56 : 1.0);
     return ratio * noteFrequency (note);
 }
+
+// One struck object with settings of its own, as a voice would strike it.
+struct ObjectRig
+{
+    qel::VoicePatch patch { 0, 0.5f, 0.5f, 0.0f, 0.0f };
+    qel::StruckObject object;
+
+    explicit ObjectRig (double sampleRate) { object.setSampleRate (sampleRate); }
+
+    void strikeNote (int note, float velocity)
+    {
+        object.strike (patch, qel::equalTemperamentHz (note), velocity, qel::StruckObject::noiseSeedForKey (note));
+    }
+
+    // One channel, in blocks of `blockSize`.
+    std::vector<float> render (int numSamples, int blockSize = 512)
+    {
+        std::vector<float> out ((size_t) numSamples, 0.0f);
+        for (int start = 0; start < numSamples; start += blockSize)
+            object.render (out.data() + start, nullptr, std::min (blockSize, numSamples - start));
+        return out;
+    }
+};
 }
 
-TEST (Voice, ModesSoundAtTheMaterialRatiosStretchedByInharmonicity)
+TEST (VoiceModel, TheMaterialTableIsTheSpecifiedOne)
+{
+    for (int material = 0; material < qel::numMaterials; ++material)
+        for (int k = 0; k < 8; ++k)
+            EXPECT_EQ (qel::materialModeRatios[material][k], specifiedRatios[material][k]) << material << ", mode " << k;
+    EXPECT_EQ (qel::bellFundamentalRatio, 0.56);
+}
+
+TEST (VoiceModel, ModesSoundAtTheMaterialRatiosStretchedByInharmonicity)
 {
     constexpr double rate = 48000.0;
     constexpr int note = 57;
@@ -35,10 +71,10 @@ TEST (Voice, ModesSoundAtTheMaterialRatiosStretchedByInharmonicity)
     for (const float inharm : { 0.0f, 1.0f })
         for (int material = 0; material < 4; ++material)
         {
-            VoiceRig rig (rate);
-            rig.material = static_cast<float> (material);
-            rig.inharm = inharm;
-            rig.decay = 1.0f;
+            ObjectRig rig (rate);
+            rig.patch.material = material;
+            rig.patch.inharmonicity = inharm;
+            rig.patch.decay = 1.0f;
             rig.strikeNote (note, 1.0f);
             const auto out = rig.render (48000);
             const ToneProbe probe (out, rate);
@@ -53,16 +89,16 @@ TEST (Voice, ModesSoundAtTheMaterialRatiosStretchedByInharmonicity)
         }
 }
 
-TEST (Voice, SpotFrequenciesMatchTheTunedTables)
+TEST (VoiceModel, SpotFrequenciesMatchTheTunedTables)
 {
     // Bell at no stretch: the lowest mode sits on the note itself.
     EXPECT_DOUBLE_EQ (expectedModeFrequency (0, 0, 0.0f, 69), 440.0);
     EXPECT_NEAR (expectedModeFrequency (0, 0, 1.0f, 69) / 440.0, 0.9658, 0.0001);
 
     constexpr double rate = 48000.0;
-    VoiceRig rig (rate);
-    rig.material = 3.0f;
-    rig.decay = 1.0f;
+    ObjectRig rig (rate);
+    rig.patch.material = 3;
+    rig.patch.decay = 1.0f;
     rig.strikeNote (69, 1.0f);
     const auto out = rig.render (48000);
     const ToneProbe probe (out, rate);
@@ -72,7 +108,7 @@ TEST (Voice, SpotFrequenciesMatchTheTunedTables)
         EXPECT_NEAR (probe.peakNear (f, 1.0, 0, 48000), f, 0.002);
 }
 
-TEST (Voice, ModesAtOrAboveFortyFivePercentOfTheRateStaySilent)
+TEST (VoiceModel, ModesAtOrAboveFortyFivePercentOfTheRateStaySilent)
 {
     struct Case
     {
@@ -90,10 +126,10 @@ TEST (Voice, ModesAtOrAboveFortyFivePercentOfTheRateStaySilent)
     for (const auto& c : cases)
     {
         SCOPED_TRACE ("note " + std::to_string (c.note));
-        VoiceRig rig (rate);
-        rig.material = static_cast<float> (c.material);
-        rig.inharm = c.inharm;
-        rig.decay = 1.0f;
+        ObjectRig rig (rate);
+        rig.patch.material = c.material;
+        rig.patch.inharmonicity = c.inharm;
+        rig.patch.decay = 1.0f;
         rig.strikeNote (c.note, 1.0f);
         const auto out = rig.render (44100);
         const ToneProbe probe (out, rate);
@@ -116,11 +152,11 @@ TEST (Voice, ModesAtOrAboveFortyFivePercentOfTheRateStaySilent)
     }
 }
 
-TEST (Voice, EachModeDecaysBySixtyDecibelsOverItsOwnTime)
+TEST (VoiceModel, EachModeDecaysBySixtyDecibelsOverItsOwnTime)
 {
     constexpr double rate = 48000.0;
-    VoiceRig rig (rate);
-    rig.decay = 0.5f;
+    ObjectRig rig (rate);
+    rig.patch.decay = 0.5f;
     rig.strikeNote (57, 1.0f);
     const auto out = rig.render (24000);
     const ToneProbe probe (out, rate);
@@ -136,7 +172,7 @@ TEST (Voice, EachModeDecaysBySixtyDecibelsOverItsOwnTime)
     }
 }
 
-TEST (Voice, BrightnessWeightsTheModesAndVelocitySetsTheStartLevel)
+TEST (VoiceModel, BrightnessWeightsTheModesAndVelocitySetsTheStartLevel)
 {
     struct Case
     {
@@ -154,9 +190,9 @@ TEST (Voice, BrightnessWeightsTheModesAndVelocitySetsTheStartLevel)
     for (const auto& c : cases)
     {
         SCOPED_TRACE ("bright " + std::to_string (c.bright) + " velocity " + std::to_string (c.velocity));
-        VoiceRig rig (rate);
-        rig.bright = c.bright;
-        rig.decay = 1.0f;
+        ObjectRig rig (rate);
+        rig.patch.brightness = c.bright;
+        rig.patch.decay = 1.0f;
         rig.strikeNote (57, c.velocity);
         const auto out = rig.render (19200);
         const ToneProbe probe (out, rate);
@@ -172,9 +208,9 @@ TEST (Voice, BrightnessWeightsTheModesAndVelocitySetsTheStartLevel)
     }
 }
 
-TEST (Voice, BellAtConcertPitchStartsWithTheKnownSamples)
+TEST (VoiceModel, BellAtConcertPitchStartsWithTheKnownSamples)
 {
-    VoiceRig rig (48000.0);
+    ObjectRig rig (48000.0);
     rig.strikeNote (69, 1.0f);
     const auto out = rig.render (3);
     EXPECT_NEAR (out[0], 0.22916f, 0.00001f);
@@ -182,14 +218,14 @@ TEST (Voice, BellAtConcertPitchStartsWithTheKnownSamples)
     EXPECT_NEAR (out[2], 0.63793f, 0.00001f);
 }
 
-TEST (Voice, StrikeNoiseFollowsItsPerNoteSequence)
+TEST (VoiceModel, StrikeNoiseFollowsItsPerNoteSequence)
 {
     // At a rate of 400 Hz every mode lies above the enable limit: only the noise sounds.
     constexpr double rate = 400.0;
     const auto noiseOnly = [] (int note, float velocity, float strike)
     {
-        VoiceRig rig (rate);
-        rig.strike = strike;
+        ObjectRig rig (rate);
+        rig.patch.strike = strike;
         rig.strikeNote (note, velocity);
         return rig.render (64);
     };
@@ -213,22 +249,4 @@ TEST (Voice, StrikeNoiseFollowsItsPerNoteSequence)
 
     for (const float sample : noiseOnly (60, 1.0f, 0.0f))
         ASSERT_EQ (sample, 0.0f);
-}
-
-TEST (Voice, WritesChannelsZeroAndOneOnly)
-{
-    for (const int channels : { 1, 2, 3 })
-    {
-        VoiceRig rig (48000.0);
-        rig.strikeNote (69, 1.0f);
-        juce::AudioBuffer<float> buffer (channels, 64);
-        buffer.clear();
-        rig.voice.renderNextBlock (buffer, 0, 64);
-
-        EXPECT_GT (buffer.getMagnitude (0, 0, 64), 0.1f);
-        const float secondChannel = channels > 1 ? buffer.getRMSLevel (1, 0, 64) : 0.0f;
-        const float thirdChannel = channels > 2 ? buffer.getMagnitude (2, 0, 64) : 0.0f;
-        EXPECT_EQ (secondChannel, channels > 1 ? buffer.getRMSLevel (0, 0, 64) : 0.0f);
-        EXPECT_EQ (thirdChannel, 0.0f);
-    }
 }

@@ -1,0 +1,126 @@
+#include "dsp/StruckObject.h"
+
+#include "dsp/Materials.h"
+
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace qel
+{
+namespace
+{
+constexpr double lnOneThousandth = -6.9077553;
+constexpr float silenceThreshold = 0.00001f;
+constexpr double enableLimit = 0.45; // of the sample rate
+constexpr double strikeTimeConstantSeconds = 0.004;
+constexpr int chunkSize = ModeBank::chunkSize;
+}
+
+StruckObject::StruckObject() noexcept
+{
+    setSampleRate (44100.0);
+}
+
+std::array<ModeBank::Mode, StruckObject::numModes> StruckObject::modesFor (const VoicePatch& patch, double fundamentalHz,
+                                                                           double sampleRate) noexcept
+{
+    const int row = std::clamp (patch.material, 0, numMaterials - 1);
+    const bool isBell = patch.material <= 0;
+    const double stretch = static_cast<double> (0.06f * patch.inharmonicity + 1.0f);
+    const double noteDecaySeconds = static_cast<double> (decaySeconds (patch.decay));
+    const double brightnessBase = static_cast<double> (patch.brightness) + 0.5;
+
+    std::array<ModeBank::Mode, numModes> mode;
+    for (int k = 0; k < numModes; ++k)
+    {
+        auto& m = mode[(size_t) k];
+        double ratio = std::pow (materialModeRatios[row][k], stretch);
+        if (isBell)
+            ratio = ratio / bellFundamentalRatio;
+
+        const double frequency = ratio * fundamentalHz;
+        m.increment = frequency / sampleRate;
+        m.enabled = frequency < enableLimit * sampleRate;
+
+        // Higher modes ring shorter; each falls by 60 dB over its own time.
+        const double modeSeconds = noteDecaySeconds / (1.0 + 0.8 * k);
+        m.decayFactor = static_cast<float> (std::exp (lnOneThousandth / (modeSeconds * sampleRate)));
+
+        m.gain = static_cast<float> (std::pow (brightnessBase, 0.7 * k)) / (1.0f + 0.7f * static_cast<float> (k));
+    }
+    return mode;
+}
+
+void StruckObject::setSampleRate (double newSampleRate) noexcept
+{
+    if (juce::exactlyEqual (newSampleRate, sampleRate))
+        return;
+    sampleRate = newSampleRate;
+    strikeDecayFactor = static_cast<float> (std::exp (-1.0 / (sampleRate * strikeTimeConstantSeconds)));
+}
+
+void StruckObject::strike (const VoicePatch& patch, double fundamentalHz, float velocity, std::uint32_t noiseSeed) noexcept
+{
+    modes.start (modesFor (patch, fundamentalHz, sampleRate), 0.65f * velocity + 0.35f);
+    strikeLevel = velocity * patch.strike;
+    noiseState = noiseSeed;
+}
+
+void StruckObject::dampModes() noexcept
+{
+    modes.silence();
+}
+
+void StruckObject::silence() noexcept
+{
+    modes.silence();
+    strikeLevel = 0.0f;
+}
+
+bool StruckObject::hasFallenSilent() const noexcept
+{
+    return modes.enabledLevelSum() < silenceThreshold && strikeLevel < silenceThreshold;
+}
+
+void StruckObject::render (float* left, float* right, int numSamples) noexcept
+{
+    // Per sample: the modes' sum, then the strike noise, then half of it into each channel.
+    alignas (64) float sums[chunkSize];
+    for (int done = 0; done < numSamples; done += chunkSize)
+    {
+        const int length = std::min (chunkSize, numSamples - done);
+        modes.render (sums, length);
+
+        // The strike only decays: once inaudible, it stays so, and the rest of
+        // the chunk is the modes' sum alone.
+        int i = 0;
+        for (; i < length && strikeLevel > inaudibleLevel; ++i)
+        {
+            noiseState = noiseState * 1664525u + 1013904223u;
+            const float white = static_cast<float> (noiseState >> 8) * 1.1920929e-7f - 1.0f;
+            const float sample = (sums[i] + (white * strikeLevel) * 0.5f) * 0.5f;
+            strikeLevel = strikeLevel * strikeDecayFactor;
+            left[done + i] += sample;
+            if (right != nullptr)
+                right[done + i] += sample;
+        }
+
+        if (right == nullptr)
+        {
+            for (; i < length; ++i)
+                left[done + i] += sums[i] * 0.5f;
+        }
+        else
+        {
+            for (; i < length; ++i)
+            {
+                const float sample = sums[i] * 0.5f;
+                left[done + i] += sample;
+                right[done + i] += sample;
+            }
+        }
+    }
+}
+}

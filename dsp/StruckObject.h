@@ -1,0 +1,68 @@
+#pragma once
+
+#include "dsp/ModeBank.h"
+#include "dsp/VoicePatch.h"
+
+#include <array>
+#include <cstdint>
+
+namespace qel
+{
+// The sound of one note: a struck object that rings as eight exponentially
+// decaying sine modes, plus a short burst of noise for the strike. It takes the
+// note's fundamental frequency and plain settings; what a note is, and where the
+// settings come from, is its user's business.
+class StruckObject
+{
+public:
+    static constexpr int numModes = ModeBank::numModes;
+
+    StruckObject() noexcept;
+
+    // The time in which mode 0 falls by 60 dB, at a decay setting of 0 to 1.
+    static float decaySeconds (float decay) noexcept { return decay * decay * 12.0f + 0.3f; }
+
+    // The longest a note can sound: every mode starts at a level of at most 1 and
+    // stops below 0.000001, 120 dB down, at 60 dB per decay time (mode 0's is the
+    // longest), so no note outlasts twice the longest decay time.
+    static double longestRingSeconds() noexcept { return 2.0 * static_cast<double> (decaySeconds (1.0f)); }
+
+    // The modes a strike with `patch` sets ringing on a fundamental of `fundamentalHz`:
+    // the material's ratios stretched by the inharmonicity, decay times that shorten
+    // up the modes, weights that follow the brightness. Modes at or above 0.45 times
+    // the sample rate are disabled.
+    static std::array<ModeBank::Mode, numModes> modesFor (const VoicePatch& patch, double fundamentalHz,
+                                                          double sampleRate) noexcept;
+
+    // The noise seed of a key (a MIDI note number): every key has its own fixed
+    // noise sequence.
+    static std::uint32_t noiseSeedForKey (int key) noexcept { return static_cast<std::uint32_t> (key) ^ 0x1234567u; }
+
+    // The rate that strikes and renders from now on run at.
+    void setSampleRate (double newSampleRate) noexcept;
+
+    // Strikes the object afresh, whatever it was doing: every mode restarts at phase
+    // 0 and a level that follows the velocity (0 to 1), and the noise burst starts
+    // from `noiseSeed` at velocity times strike.
+    void strike (const VoicePatch& patch, double fundamentalHz, float velocity, std::uint32_t noiseSeed) noexcept;
+
+    // Adds numSamples of the sound, halved, to `left` and, unless it is null, to `right`.
+    void render (float* left, float* right, int numSamples) noexcept;
+
+    // Once the modes and the noise have all fallen below what can be heard, the note is over.
+    bool hasFallenSilent() const noexcept;
+
+    // The modes stop at once; the rest of the strike noise sounds on.
+    void dampModes() noexcept;
+
+    // Everything stops at once, the strike noise included.
+    void silence() noexcept;
+
+private:
+    ModeBank modes;
+    double sampleRate = 0.0;
+    float strikeDecayFactor = 0.0f;
+    float strikeLevel = 0.0f;
+    std::uint32_t noiseState = 1;
+};
+}
