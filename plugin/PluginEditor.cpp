@@ -110,7 +110,7 @@ void SorvekEditor::timerCallback()
 
 void SorvekEditor::paint (juce::Graphics& g)
 {
-    const auto& t = qel::ui::mutableTheme();
+    const auto& t = qel::ui::theme();
 
     g.fillAll (t.background);
 

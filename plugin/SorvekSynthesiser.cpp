@@ -36,8 +36,7 @@ juce::SynthesiserVoice* SorvekSynthesiser::findVoiceToSteal (juce::SynthesiserSo
         return nullptr;
 
     // Oldest first. Sounding voices have distinct start times, so any sort gives
-    // the framework's order; insertion suits eight at most (and GCC 14 reads
-    // std::sort over a partly filled array as out of bounds).
+    // the framework's order; an insertion sort suits eight at most.
     for (size_t i = 1; i < numUsable; ++i)
         for (size_t j = i; j > 0 && usable[j]->wasStartedBefore (*usable[j - 1]); --j)
             std::swap (usable[j], usable[j - 1]);

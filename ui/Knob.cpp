@@ -66,21 +66,4 @@ void Knob::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDeta
     const ScopedDragNotification gesture (*this);
     setValue (getValue() + (amount > 0.0f ? step : -step), juce::sendNotificationSync);
 }
-
-void ChoiceBox::mouseDown (const juce::MouseEvent& e)
-{
-    askingForMenu = e.mods.isPopupMenu();
-    if (! askingForMenu)
-        juce::ComboBox::mouseDown (e);
-    else if (onContextMenu != nullptr)
-        onContextMenu (e.getPosition());
-}
-
-void ChoiceBox::mouseUp (const juce::MouseEvent& e)
-{
-    if (askingForMenu)
-        askingForMenu = false;
-    else
-        juce::ComboBox::mouseUp (e);
-}
 }

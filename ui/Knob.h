@@ -40,17 +40,4 @@ private:
     juce::Point<float> lastDragPosition;
     double wheelStep = 0.01;
 };
-
-// A selector whose secondary button asks for a context menu instead of opening the list.
-class ChoiceBox final : public juce::ComboBox
-{
-public:
-    std::function<void (juce::Point<int>)> onContextMenu;
-
-    void mouseDown (const juce::MouseEvent& e) override;
-    void mouseUp (const juce::MouseEvent& e) override;
-
-private:
-    bool askingForMenu = false;
-};
 }

@@ -10,7 +10,7 @@ constexpr int captionHeight = 16;
 LabeledCombo::LabeledCombo (const juce::String& caption, juce::AudioProcessorValueTreeState& state,
                             const juce::String& parameterID)
 {
-    const auto& t = qel::ui::mutableTheme();
+    const auto& t = qel::ui::theme();
     label.setText (caption, juce::dontSendNotification);
     label.setJustificationType (juce::Justification::centred);
     label.setFont (qel::ui::monoFont (t.labelSize, true));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/Knob.h"
+#include "ui/ChoiceBox.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -30,7 +30,7 @@ LabeledKnob::~LabeledKnob()
 
 void LabeledKnob::styleCaption()
 {
-    const auto& t = mutableTheme();
+    const auto& t = theme();
     label.setFont (monoFont (t.labelSize, true));
     label.setColour (juce::Label::textColourId, t.textDim);
 }

@@ -46,7 +46,7 @@ void MeterComponent::timerCallback()
 
 void MeterComponent::paint (juce::Graphics& g)
 {
-    const auto& t = mutableTheme();
+    const auto& t = theme();
     const int w = getWidth();
     const int h = getHeight();
 

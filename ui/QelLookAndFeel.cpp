@@ -6,7 +6,7 @@ namespace qel::ui
 {
 QelLookAndFeel::QelLookAndFeel()
 {
-    const auto& t = mutableTheme();
+    const auto& t = theme();
     setColour (juce::ResizableWindow::backgroundColourId, t.background);
     setColour (juce::Slider::textBoxTextColourId, t.text);
     setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
@@ -26,7 +26,7 @@ QelLookAndFeel::QelLookAndFeel()
 void QelLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
                                        float rotaryStartAngle, float rotaryEndAngle, juce::Slider&)
 {
-    const auto& t = mutableTheme();
+    const auto& t = theme();
 
     const juce::Rectangle<float> bounds ((float) x + 6.0f, (float) y + 6.0f, std::max ((float) width - 12.0f, 0.0f),
                                          std::max ((float) height - 12.0f, 0.0f));

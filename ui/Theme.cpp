@@ -26,8 +26,13 @@ Theme obsidianTheme()
 
 Theme& mutableTheme()
 {
-    static Theme theme = obsidianTheme();
-    return theme;
+    static Theme processTheme = obsidianTheme();
+    return processTheme;
+}
+
+const Theme& theme()
+{
+    return mutableTheme();
 }
 
 juce::Font monoFont (float size, bool bold)

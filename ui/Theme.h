@@ -28,7 +28,12 @@ struct Theme
 
 Theme obsidianTheme();
 
-// The process-wide theme, initialised from obsidianTheme() on first use.
+// The process-wide theme, initialised from obsidianTheme() on first use. Every
+// reader takes its colours and sizes from it at the moment it draws or styles.
+const Theme& theme();
+
+// The same record, to change: a change reaches what is drawn or styled after it.
+// The plug-in itself keeps the obsidian theme.
 Theme& mutableTheme();
 
 juce::Font monoFont (float size, bool bold);
