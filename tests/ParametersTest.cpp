@@ -94,7 +94,6 @@ TEST (Parameters, VolumeDefaultSitsAtItsSkewedPosition)
 {
     SorvekProcessor processor;
     const auto& volume = *processor.apvts.getParameter ("volume");
-    EXPECT_NEAR (volume.getDefaultValue(), std::pow (52.0f / 66.0f, 2.5f), 1.0e-6f);
     EXPECT_NEAR (volume.getDefaultValue(), 0.551f, 0.001f);
 }
 

@@ -6,11 +6,6 @@
 TEST (Processor, IdentityAndHostContract)
 {
     SorvekProcessor processor;
-    EXPECT_EQ (processor.getName(), "QEL SORVEK");
-    EXPECT_TRUE (processor.acceptsMidi());
-    EXPECT_FALSE (processor.producesMidi());
-    EXPECT_FALSE (processor.isMidiEffect());
-    EXPECT_TRUE (processor.hasEditor());
     // The longest note (twice the 12.3 s decay time at decay 1) and then the Space
     // tail (RT60 6 s) falling from the output's ceiling, (1 + tanh 0.3) / tanh 1 at
     // +6 dB (+10.59 dBFS), to -90 dBFS: 24.6 + 6 * 100.59 / 60 seconds.

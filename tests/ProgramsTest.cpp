@@ -1,4 +1,3 @@
-#include "plugin/Presets.h"
 #include "support/ProcessorRig.h"
 
 #include <gtest/gtest.h>
@@ -24,8 +23,21 @@ void setSentinels (ProcessorRig& rig)
 }
 }
 
-TEST (Programs, FactoryListIsTheEightPresetsInOrder)
+TEST (Programs, FreshInstanceReportsProgramZeroWithoutApplyingIt)
 {
+    SorvekProcessor processor;
+    EXPECT_EQ (processor.getNumPrograms(), 8);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_EQ (processor.getProgramName (0), "Church Bell");
+    EXPECT_EQ (processor.getProgramName (7), "Deep Gong");
+    EXPECT_EQ (processor.getProgramName (8), "");
+    EXPECT_EQ (processor.getProgramName (-1), "");
+    EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("decay")->load(), 0.5f);
+}
+
+TEST (Programs, EachProgramHasItsNameAndSetsExactlyItsListedParameters)
+{
+    // The factory presets as specified; "none" leaves the parameter as it was.
     struct Row
     {
         const char* name;
@@ -39,44 +51,12 @@ TEST (Programs, FactoryListIsTheEightPresetsInOrder)
         { "Music Box", 1, 0.4f, 0.8f, 0.3f, none, none },    { "Deep Gong", 0, 1.0f, 0.2f, 0.6f, 0.8f, none },
     };
 
-    const auto& presets = Presets::getFactoryPresets();
-    ASSERT_EQ (presets.size(), 8u);
-    EXPECT_EQ (&presets, &Presets::getFactoryPresets());
-
-    for (size_t p = 0; p < presets.size(); ++p)
-    {
-        const auto& row = table[p];
-        SCOPED_TRACE (row.name);
-        EXPECT_EQ (presets[p].name, row.name);
-
-        std::vector<std::pair<juce::String, float>> expected;
-        const std::pair<const char*, float> columns[] = { { "material", row.material }, { "decay", row.decay },
-                                                          { "bright", row.bright },     { "strike", row.strike },
-                                                          { "inharm", row.inharm },     { "drive", row.drive } };
-        for (const auto& [id, value] : columns)
-            if (value != none)
-                expected.emplace_back (id, value);
-        EXPECT_EQ (presets[p].values, expected);
-    }
-}
-
-TEST (Programs, FreshInstanceReportsProgramZeroWithoutApplyingIt)
-{
-    SorvekProcessor processor;
-    EXPECT_EQ (processor.getNumPrograms(), 8);
-    EXPECT_EQ (processor.getCurrentProgram(), 0);
-    EXPECT_EQ (processor.getProgramName (0), "Church Bell");
-    EXPECT_EQ (processor.getProgramName (7), "Deep Gong");
-    EXPECT_EQ (processor.getProgramName (8), "");
-    EXPECT_EQ (processor.getProgramName (-1), "");
-    EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("decay")->load(), 0.5f);
-}
-
-TEST (Programs, SelectingAProgramSetsExactlyItsListedParameters)
-{
     for (int program = 0; program < 8; ++program)
     {
+        const auto& row = table[program];
+        SCOPED_TRACE (row.name);
         ProcessorRig rig;
+        EXPECT_EQ (rig.processor.getProgramName (program), row.name);
         setSentinels (rig);
         const auto before = plainValues (rig.processor);
 
@@ -84,16 +64,16 @@ TEST (Programs, SelectingAProgramSetsExactlyItsListedParameters)
         EXPECT_EQ (rig.processor.getCurrentProgram(), program);
 
         auto expected = before;
-        for (const auto& [id, value] : Presets::getFactoryPresets()[(size_t) program].values)
-            expected[id] = value;
+        const std::pair<const char*, float> listed[] = { { "material", row.material }, { "decay", row.decay },
+                                                         { "bright", row.bright },     { "strike", row.strike },
+                                                         { "inharm", row.inharm },     { "drive", row.drive } };
+        for (const auto& [id, value] : listed)
+            if (value != none)
+                expected[id] = value;
 
         const auto after = plainValues (rig.processor);
         for (const auto* id : allIds)
-            EXPECT_NEAR (after.at (id), expected.at (id), 1.0e-6f) << "program " << program << " " << id;
-
-        EXPECT_EQ (after.at ("space"), before.at ("space"));
-        EXPECT_EQ (after.at ("volume"), before.at ("volume"));
-        EXPECT_EQ (after.at ("drive") != before.at ("drive"), program == 5) << "only Gamelan moves drive";
+            EXPECT_NEAR (after.at (id), expected.at (id), 1.0e-6f) << id;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "support/ProcessorRig.h"
 #include "ui/LabeledCombo.h"
 #include "ui/LabeledKnob.h"
+#include "ui/Theme.h"
 
 #include <gtest/gtest.h>
 
@@ -104,8 +105,8 @@ TEST (Editor, EveryChildTakesTheThemeColours)
 
         ASSERT_NE (valueBox, nullptr);
         EXPECT_EQ (valueBox->findColour (juce::Label::outlineColourId).getARGB(), 0u) << i;
-        EXPECT_EQ (valueBox->findColour (juce::Label::textColourId).getARGB(), 0xffeceae6u) << i;
-        EXPECT_EQ (knob.label.findColour (juce::Label::textColourId).getARGB(), 0xffa6988au) << i;
+        EXPECT_EQ (valueBox->findColour (juce::Label::textColourId), qel::ui::theme().text) << i;
+        EXPECT_EQ (knob.label.findColour (juce::Label::textColourId), qel::ui::theme().textDim) << i;
     }
 }
 
@@ -150,8 +151,8 @@ TEST (Editor, PaintsBackgroundGlowAndHeader)
     const auto editor = openEditor (processor);
     const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
 
-    EXPECT_EQ (image.getPixelAt (1, 398), juce::Colour (0xff0c0c0e)); // beyond the glow
-    EXPECT_GT (image.getPixelAt (360, 300).getGreen(), 0x0c);         // inside the glow
+    EXPECT_EQ (image.getPixelAt (1, 398), qel::ui::theme().background); // beyond the glow
+    EXPECT_GT (image.getPixelAt (360, 300).getGreen(), 0x0c);           // inside the glow
 
     const auto regionHas = [&image] (juce::Rectangle<int> area, juce::Colour colour)
     {
@@ -161,9 +162,9 @@ TEST (Editor, PaintsBackgroundGlowAndHeader)
                     return true;
         return false;
     };
-    EXPECT_TRUE (regionHas ({ 20, 16, 60, 14 }, juce::Colour (0xffe8b24c)));  // "QEL"
-    EXPECT_TRUE (regionHas ({ 20, 28, 380, 30 }, juce::Colour (0xffeceae6))); // "SORVEK"
-    EXPECT_TRUE (regionHas ({ 20, 58, 380, 16 }, juce::Colour (0xff6f6357))); // tagline
+    EXPECT_TRUE (regionHas ({ 20, 16, 60, 14 }, qel::ui::theme().accent));     // "QEL"
+    EXPECT_TRUE (regionHas ({ 20, 28, 380, 30 }, qel::ui::theme().text));      // "SORVEK"
+    EXPECT_TRUE (regionHas ({ 20, 58, 380, 16 }, qel::ui::theme().textFaint)); // tagline
 }
 
 TEST (Editor, ClickingAKeySoundsInTheNextBlock)

@@ -2,6 +2,7 @@
 #include "ui/LabeledCombo.h"
 #include "ui/LabeledKnob.h"
 #include "ui/QelLookAndFeel.h"
+#include "ui/Theme.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,7 @@ TEST (LabeledControls, KnobCaptionKeepsItsLookUnderAnyLookAndFeel)
     qel::ui::QelLookAndFeel lookAndFeel;
     knob.setLookAndFeel (&lookAndFeel);
 
-    EXPECT_EQ (knob.label.findColour (juce::Label::textColourId).getARGB(), 0xffa6988au);
+    EXPECT_EQ (knob.label.findColour (juce::Label::textColourId), qel::ui::theme().textDim);
     EXPECT_TRUE (knob.label.getFont().isBold());
     EXPECT_FLOAT_EQ (knob.label.getFont().getHeight(), 12.0f);
     knob.setLookAndFeel (nullptr);

@@ -10,10 +10,11 @@ constexpr float pi = juce::MathConstants<float>::pi;
 constexpr float startAngle = 1.2f * pi;
 constexpr float endAngle = 2.8f * pi;
 
-const juce::Colour body (0xff2e2e32);
-const juce::Colour track (0xff26262b);
-const juce::Colour accent (0xffe8b24c);
-const juce::Colour pointer (0xfff3d38a);
+const auto& theme = qel::ui::theme();
+const juce::Colour body = theme.knobBody.brighter (0.1f);
+const juce::Colour track = theme.track;
+const juce::Colour accent = theme.accent;
+const juce::Colour pointer = theme.accentBright;
 
 juce::Image drawKnob (int width, int height, float position)
 {
@@ -29,17 +30,24 @@ juce::Image drawKnob (int width, int height, float position)
 TEST (LookAndFeel, SetsTheFourteenThemeColours)
 {
     const qel::ui::QelLookAndFeel lookAndFeel;
-    const std::pair<int, juce::uint32> colours[] = {
-        { juce::ResizableWindow::backgroundColourId, 0xff0c0c0e }, { juce::Slider::textBoxTextColourId, 0xffeceae6 },
-        { juce::Slider::textBoxOutlineColourId, 0x00000000 },      { juce::Label::textColourId, 0xffeceae6 },
-        { juce::ComboBox::backgroundColourId, 0xff0c0c0e },        { juce::ComboBox::textColourId, 0xffeceae6 },
-        { juce::ComboBox::outlineColourId, 0xff34343b },           { juce::ComboBox::arrowColourId, 0xffe8b24c },
-        { juce::PopupMenu::backgroundColourId, 0xff141417 },       { juce::PopupMenu::highlightedBackgroundColourId, 0x40e8b24c },
-        { juce::TextButton::buttonColourId, 0xff141417 },          { juce::TextButton::buttonOnColourId, 0xffe8b24c },
-        { juce::TextButton::textColourOffId, 0xffa6988a },         { juce::TextButton::textColourOnId, 0xff0c0c0e },
+    const std::pair<int, juce::Colour> colours[] = {
+        { juce::ResizableWindow::backgroundColourId, theme.background },
+        { juce::Slider::textBoxTextColourId, theme.text },
+        { juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack },
+        { juce::Label::textColourId, theme.text },
+        { juce::ComboBox::backgroundColourId, theme.background },
+        { juce::ComboBox::textColourId, theme.text },
+        { juce::ComboBox::outlineColourId, theme.outline },
+        { juce::ComboBox::arrowColourId, theme.accent },
+        { juce::PopupMenu::backgroundColourId, theme.surface },
+        { juce::PopupMenu::highlightedBackgroundColourId, theme.accent.withAlpha ((juce::uint8) 0x40) },
+        { juce::TextButton::buttonColourId, theme.surface },
+        { juce::TextButton::buttonOnColourId, theme.accent },
+        { juce::TextButton::textColourOffId, theme.textDim },
+        { juce::TextButton::textColourOnId, theme.background },
     };
-    for (const auto& [id, argb] : colours)
-        EXPECT_EQ (lookAndFeel.findColour (id).getARGB(), argb) << std::hex << id;
+    for (const auto& [id, colour] : colours)
+        EXPECT_EQ (lookAndFeel.findColour (id), colour) << std::hex << id;
 }
 
 TEST (LookAndFeel, KnobGeometryInASeventyTwoPixelSquare)
@@ -49,7 +57,7 @@ TEST (LookAndFeel, KnobGeometryInASeventyTwoPixelSquare)
 
     EXPECT_EQ (knob.getPixelAt (36, 36), body);
     EXPECT_EQ (knob.getPixelAt (36, 56), body); // 20 to 21 below the centre
-    EXPECT_TRUE (isNear (knob.getPixelAt (36, 58).withAlpha ((juce::uint8) 255), juce::Colour (0xff34343b), 3));
+    EXPECT_TRUE (isNear (knob.getPixelAt (36, 58).withAlpha ((juce::uint8) 255), qel::ui::theme().outline, 3));
     EXPECT_GT (knob.getPixelAt (36, 58).getAlpha(), 0); // the rim reaches 22.34
     EXPECT_TRUE (isTransparent (knob, 36, 59));
 

@@ -1,12 +1,13 @@
 #include "support/Pixels.h"
 #include "ui/MeterComponent.h"
+#include "ui/Theme.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-const juce::Colour accent (0xffe8b24c);
-const juce::Colour hot (0xffff5c4d);
+const juce::Colour accent = qel::ui::theme().accent;
+const juce::Colour hot = qel::ui::theme().hot;
 
 struct MeterRig
 {
@@ -56,7 +57,7 @@ TEST (Meter, PeaksMapToADecibelScaleAndColour)
         if (c.shown > 0.0f)
             EXPECT_EQ (barPixel, c.hot ? hot : accent) << c.peak;
         else
-            EXPECT_EQ (barPixel, juce::Colour (0xff26262b)) << c.peak;
+            EXPECT_EQ (barPixel, qel::ui::theme().track) << c.peak;
     }
 }
 
@@ -77,7 +78,7 @@ TEST (Meter, BarGrowsFromTheBottomOfTheTrack)
     const auto image = rig.paint (20, 100);
     EXPECT_EQ (image.getPixelAt (10, 80), accent);
     EXPECT_EQ (image.getPixelAt (10, 20), accent);
-    EXPECT_EQ (image.getPixelAt (10, 5), juce::Colour (0xff26262b));
+    EXPECT_EQ (image.getPixelAt (10, 5), qel::ui::theme().track);
     EXPECT_TRUE (isTransparent (image, 0, 40)); // the track is inset by 2
 }
 
