@@ -21,3 +21,22 @@ function(qel_warnings_as_errors target)
         set_property(SOURCE ${sources} TARGET_DIRECTORY ${target} APPEND PROPERTY COMPILE_OPTIONS -Werror)
     endif()
 endfunction()
+
+# Headers of a lower layer inside one library: each includes, of that library's
+# own headers, only others of the same list. Checked at every configuration, and
+# again whenever one of them changes.
+function(qel_check_leaf_headers folder)
+    set(leaves ${ARGN})
+    foreach(header IN LISTS leaves)
+        set(path ${PROJECT_SOURCE_DIR}/${folder}/${header})
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${path})
+        file(STRINGS ${path} includes REGEX "^#include \"${folder}/")
+        foreach(line IN LISTS includes)
+            string(REGEX REPLACE "^#include \"${folder}/([^\"]+)\".*" "\\1" included "${line}")
+            if(NOT included IN_LIST leaves)
+                message(FATAL_ERROR "${folder}/${header} includes ${folder}/${included}, which is not of its layer: "
+                                    "${leaves}")
+            endif()
+        endforeach()
+    endforeach()
+endfunction()
