@@ -65,26 +65,26 @@ struct PhaseVectors
     using Masks = typename Vectors<lanes>::Masks;
 };
 
-// Modes `first` ... `first + lanes - 1` of eight floats, widened to doubles (exactly).
+// The lanes `First` ... `First + Lanes - 1` of eight 32-bit masks, each widened to
+// 64 bits (a mask stays a mask: -1 or 0).
 template <int Lanes, int First>
-[[gnu::always_inline]] inline void widened (const EightFloats& floats, typename Vectors<Lanes>::Doubles& result) noexcept
+[[gnu::always_inline]] inline void widenedMasks (const EightInts& masks, typename Vectors<Lanes>::Masks& result) noexcept
 {
-    using Doubles = typename Vectors<Lanes>::Doubles;
+    using Masks = typename Vectors<Lanes>::Masks;
     if constexpr (Lanes == 8)
-        result = __builtin_convertvector(floats, Doubles);
+        result = __builtin_convertvector(masks, Masks);
     else
-        result =
-            __builtin_convertvector(__builtin_shufflevector (floats, floats, First, First + 1, First + 2, First + 3), Doubles);
+        result = __builtin_convertvector(__builtin_shufflevector (masks, masks, First, First + 1, First + 2, First + 3), Masks);
 }
 
 // The rounded sines of the eight modes' arguments, in vectors of the variant's
-// width. The arguments and the lanes left unsettled go to `arguments` and
-// `unsettled` (negative there), and `anyUnsettled` collects the latter, so that
-// one test per chunk finds whether the library is needed at all.
+// width. The lanes left unsettled go to `unsettled` (negative there), and
+// `anyUnsettled` collects them, so that one test per chunk finds whether the
+// library is needed at all.
 template <int Lanes, bool Fused>
 [[gnu::always_inline]] inline void
 eightSines (const typename PhaseVectors<Lanes>::Doubles (&phaseArguments)[PhaseVectors<Lanes>::count], float* out,
-            double* arguments, std::int64_t* unsettled, typename Vectors<Lanes>::Masks& anyUnsettled) noexcept
+            std::int64_t* unsettled, typename Vectors<Lanes>::Masks& anyUnsettled) noexcept
 {
     using Doubles = typename Vectors<Lanes>::Doubles;
     using Masks = typename Vectors<Lanes>::Masks;
@@ -110,10 +110,55 @@ eightSines (const typename PhaseVectors<Lanes>::Doubles (&phaseArguments)[PhaseV
     {
         Masks unsettledHere;
         roundedSines<Lanes, Fused> (v[n], out + n * (std::size_t) Lanes, unsettledHere);
-        std::memcpy (arguments + n * (std::size_t) Lanes, &v[n], sizeof (Doubles));
         std::memcpy (unsettled + n * (std::size_t) Lanes, &unsettledHere, sizeof (Masks));
         anyUnsettled |= unsettledHere;
     }
+}
+
+// The arguments of a chunk's sines again, one mode and sample at a time, for the
+// few the fast sine left unsettled: the library's sine there. The same operations
+// on the same values as the vector pass, so the same arguments.
+[[gnu::always_inline]] inline void librarySinesWhereUnsettled (const ModeState& start, const EightFloats& threshold,
+                                                               const std::int64_t (*unsettled)[8], float (*sine)[8],
+                                                               int numSamples) noexcept
+{
+    for (std::size_t k = 0; k < 8; ++k)
+    {
+        double phase = start.phase[k];
+        float level = start.level[k];
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const bool active = level >= threshold[k];
+            const double next = (active ? start.increment[k] : 0.0) + phase;
+            phase = next >= 1.0 ? next - 1.0 : next;
+            if (unsettled[i][k] < 0)
+                sine[i][k] = (float) std::sin (active ? phase * roundedTwoPi : 1.0);
+            level = active ? level * start.decayFactor[k] : level;
+        }
+    }
+}
+
+// Whether no sounding mode can fall below its threshold within a chunk, so that
+// which modes sound stays as it is throughout. Each rounded step of a level is at
+// least level * decay * (1 - 2^-24), so after up to 64 steps a level is at least
+// level * (decay * (1 - 2^-23))^64, which six squarings in double bound from below
+// (their own rounding lies far inside the 1 % margin). A stopped or disabled mode
+// stays stopped. When this cannot be shown, the chunk tests every sample.
+[[gnu::always_inline]] inline bool activityHoldsThroughTheChunk (const EightFloats& levels, const EightFloats& decay,
+                                                                 const EightFloats& threshold) noexcept
+{
+    static_assert (ModeState::chunkSize == 64, "six squarings: 2^6 steps");
+    bool holds = true;
+    for (int k = 0; k < 8; ++k)
+    {
+        if (! (levels[k] >= threshold[k]))
+            continue;
+        double lowest = (double) decay[k] * (1.0 - 0x1p-23);
+        for (int squaring = 0; squaring < 6; ++squaring)
+            lowest = lowest * lowest;
+        holds = holds && (double) levels[k] * lowest >= (double) inaudibleLevel * 1.01;
+    }
+    return holds;
 }
 
 // Sample by sample this is: for every enabled mode still at 0.000001 or more,
@@ -133,7 +178,6 @@ template <int SineLanes, bool FusedSine>
     constexpr int chunkSize = ModeState::chunkSize;
     alignas (64) float level[chunkSize][8];
     alignas (64) float sine[chunkSize][8];
-    alignas (64) double sineArgument[chunkSize][8];
     alignas (64) std::int64_t unsettled[chunkSize][8];
     typename Vectors<SineLanes>::Masks anyUnsettled {};
 
@@ -145,57 +189,101 @@ template <int SineLanes, bool FusedSine>
     for (int k = 0; k < 8; ++k)
         threshold[k] = state.enabled[(size_t) k] ? inaudibleLevel : std::numeric_limits<float>::quiet_NaN();
 
+    const ModeState start = state;
     EightFloats levels, decay;
     std::memcpy (&levels, state.level.data(), sizeof (levels));
     std::memcpy (&decay, state.decayFactor.data(), sizeof (decay));
-    Doubles thresholdWide[vectors], phase[vectors], increment[vectors];
-    widened<lanes, 0> (threshold, thresholdWide[0]);
-    if constexpr (vectors == 2)
-        widened<lanes, 4> (threshold, thresholdWide[1]);
+    Doubles phase[vectors], increment[vectors];
     for (std::size_t n = 0; n < vectors; ++n)
     {
         std::memcpy (&phase[n], state.phase.data() + n * (std::size_t) lanes, sizeof (Doubles));
         std::memcpy (&increment[n], state.increment.data() + n * (std::size_t) lanes, sizeof (Doubles));
     }
 
-    for (int i = 0; i < numSamples; ++i)
+    if (activityHoldsThroughTheChunk (levels, decay, threshold))
     {
-        // The same test on the levels widened to doubles, for the lanes of the phases.
+        // The usual case: which modes sound stays as it is, so every choice between
+        // a sounding and a stopped mode is made once, here, and the loop only computes.
         const EightInts active = levels >= threshold;
-        Doubles levelsWide[vectors];
-        widened<lanes, 0> (levels, levelsWide[0]);
-        if constexpr (vectors == 2)
-            widened<lanes, 4> (levels, levelsWide[1]);
-
-        Doubles argument[vectors];
-#pragma GCC unroll 2
+        const EightFloats decayHere = active ? decay : EightFloats {} + 1.0f;
+        Doubles step[vectors], argumentScale[vectors], argumentOffset[vectors];
         for (std::size_t n = 0; n < vectors; ++n)
         {
-            const Masks activeHere = levelsWide[n] >= thresholdWide[n];
-
-            // A stopped mode advances by +0, which leaves its phase (>= 0, < 1) as it
-            // is: the phase chain then needs no select on `active`, only the wrap.
-            const Doubles step = activeHere ? increment[n] : Doubles {};
-            const Doubles next = step + phase[n];
-            phase[n] = next >= 1.0 ? next - 1.0 : next;
-            argument[n] = activeHere ? phase[n] * roundedTwoPi : Doubles {} + 1.0;
+            Masks activeWide;
+            if (n == 0)
+                widenedMasks<lanes, 0> (active, activeWide);
+            else
+                widenedMasks<lanes, 4> (active, activeWide);
+            step[n] = activeWide ? increment[n] : Doubles {};
+            argumentScale[n] = activeWide ? Doubles {} + roundedTwoPi : Doubles {};
+            argumentOffset[n] = activeWide ? Doubles {} : Doubles {} + 1.0;
         }
 
-        const EightFloats levelUsed = active ? levels : EightFloats {};
-        std::memcpy (level[i], &levelUsed, sizeof (levelUsed));
-        levels = active ? levels * decay : levels;
+        // One sample's phases and levels; its sines' arguments to `argument`.
+        const auto advance = [&] (int i, Doubles (&argument)[vectors])
+        {
+#pragma GCC unroll 2
+            for (std::size_t n = 0; n < vectors; ++n)
+            {
+                const Doubles next = step[n] + phase[n];
+                phase[n] = next >= 1.0 ? next - 1.0 : next;
+                // phase * 2 pi where the mode sounds, 1 where it has stopped: adding
+                // +0, or multiplying by +0, is exact either way, fused or not.
+                if constexpr (FusedSine)
+                    multiplyAdd (phase[n], argumentScale[n], argumentOffset[n], argument[n]);
+                else
+                    argument[n] = phase[n] * argumentScale[n] + argumentOffset[n];
+            }
 
-        // The sines right here, not in a pass of their own: their independent work
-        // hides the latency of the phase and level chains.
-        eightSines<SineLanes, FusedSine> (argument, sine[i], sineArgument[i], unsettled[i], anyUnsettled);
+            const EightFloats levelUsed = __builtin_bit_cast(EightFloats, __builtin_bit_cast(EightInts, levels) & active);
+            std::memcpy (level[i], &levelUsed, sizeof (levelUsed));
+            levels = levels * decayHere;
+        };
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            Doubles argument[vectors];
+            advance (i, argument);
+            eightSines<SineLanes, FusedSine> (argument, sine[i], unsettled[i], anyUnsettled);
+        }
+    }
+    else
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            // One comparison of the floats; its masks widened for the lanes of the phases.
+            const EightInts active = levels >= threshold;
+            Masks activeWide[vectors];
+            widenedMasks<lanes, 0> (active, activeWide[0]);
+            if constexpr (vectors == 2)
+                widenedMasks<lanes, 4> (active, activeWide[1]);
+
+            Doubles argument[vectors];
+#pragma GCC unroll 2
+            for (std::size_t n = 0; n < vectors; ++n)
+            {
+                // A stopped mode advances by +0, which leaves its phase (>= 0, < 1) as it
+                // is: the phase chain then needs no select on `active`, only the wrap.
+                const Doubles step = activeWide[n] ? increment[n] : Doubles {};
+                const Doubles next = step + phase[n];
+                phase[n] = next >= 1.0 ? next - 1.0 : next;
+                argument[n] = activeWide[n] ? phase[n] * roundedTwoPi : Doubles {} + 1.0;
+            }
+
+            const EightFloats levelUsed = active ? levels : EightFloats {};
+            std::memcpy (level[i], &levelUsed, sizeof (levelUsed));
+            levels = active ? levels * decay : levels;
+
+            // The sines right here, not in a pass of their own: their independent work
+            // hides the latency of the phase and level chains.
+            eightSines<SineLanes, FusedSine> (argument, sine[i], unsettled[i], anyUnsettled);
+        }
     }
 
-    // The library's sine where the fast one left the rounding open (rare).
+    // The library's sine where the fast one left the rounding open (about one
+    // chunk in two hundred).
     if (__builtin_expect (anyNegative (anyUnsettled), 0))
-        for (int i = 0; i < numSamples; ++i)
-            for (int k = 0; k < 8; ++k)
-                if (unsettled[i][k] < 0)
-                    sine[i][k] = (float) std::sin (sineArgument[i][k]);
+        librarySinesWhereUnsettled (start, threshold, unsettled, sine, numSamples);
 
     std::memcpy (state.level.data(), &levels, sizeof (levels));
     for (std::size_t n = 0; n < vectors; ++n)

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace
@@ -68,4 +69,84 @@ TEST (ModeBank, HardestRoundingCasesFallBackToTheLibraryOnEveryVariant)
         }
         EXPECT_EQ (wrong, 0);
     }
+}
+
+namespace
+{
+// The mode bank written sample by sample, as its contract reads.
+void plainModeSums (qel::ModeState& state, float* sums, int numSamples)
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        float sum = 0.0f;
+        for (size_t k = 0; k < 8; ++k)
+        {
+            if (! state.enabled[k] || ! (state.level[k] >= qel::inaudibleLevel))
+                continue;
+            double phase = state.increment[k] + state.phase[k];
+            if (phase >= 1.0)
+                phase = phase - 1.0;
+            state.phase[k] = phase;
+            sum = sum + ((float) std::sin (phase * twoPi) * state.gain[k]) * state.level[k];
+            state.level[k] = state.level[k] * state.decayFactor[k];
+        }
+        sums[i] = sum;
+    }
+}
+}
+
+TEST (ModeBank, EveryVariantMatchesThePlainLoopAsModesStopMidChunk)
+{
+    // Modes that ring on, modes that fall below the threshold within a chunk (each
+    // at its own sample), modes already stopped, disabled modes, and chunks of
+    // every length: the variants decide once per chunk whether any mode can stop
+    // in it, and must agree with the plain loop either way.
+    std::mt19937 random (5);
+    std::uniform_real_distribution<double> unit (0.0, 1.0);
+    for (const auto& kernels : qel::kernelsForThisProcessor())
+        for (int trial = 0; trial < 200; ++trial)
+        {
+            SCOPED_TRACE (std::string (kernels.name) + ", trial " + std::to_string (trial));
+            qel::ModeState state;
+            for (size_t k = 0; k < 8; ++k)
+            {
+                state.phase[k] = unit (random);
+                state.increment[k] = 0.45 * unit (random);
+                state.gain[k] = (float) unit (random);
+                state.enabled[k] = random() % 8 != 0;
+                switch (random() % 4)
+                {
+                    case 0:
+                        state.level[k] = 0.5f;
+                        state.decayFactor[k] = 0.9999f;
+                        break; // rings on
+                    case 1:
+                        state.level[k] = 1.2e-6f;
+                        state.decayFactor[k] = 0.995f;
+                        break; // stops soon
+                    case 2:
+                        state.level[k] = 0.9e-6f;
+                        state.decayFactor[k] = 0.9999f;
+                        break; // stopped
+                    default:
+                        state.level[k] = (float) (1.0e-5 * unit (random));
+                        state.decayFactor[k] = 0.97f;
+                        break;
+                }
+            }
+
+            auto expected = state;
+            for (int done = 0; done < 200;)
+            {
+                const int length = 1 + (int) (random() % 64);
+                float fast[64], plain[64];
+                kernels.modeSums (state, fast, length);
+                plainModeSums (expected, plain, length);
+                for (int i = 0; i < length; ++i)
+                    ASSERT_EQ (std::memcmp (&fast[i], &plain[i], sizeof (float)), 0) << "sample " << done + i;
+                done += length;
+            }
+            EXPECT_EQ (std::memcmp (state.level.data(), expected.level.data(), sizeof (state.level)), 0);
+            EXPECT_EQ (std::memcmp (state.phase.data(), expected.phase.data(), sizeof (state.phase)), 0);
+        }
 }
