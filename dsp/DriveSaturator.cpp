@@ -1,6 +1,7 @@
 #include "dsp/DriveSaturator.h"
 
 #include "dsp/Kernels.h"
+#include "dsp/Silence.h"
 
 #include <juce_core/juce_core.h>
 
@@ -133,11 +134,31 @@ void DriveSaturator::processChannel (float* samples, std::size_t m, const float*
     }
 }
 
+bool DriveSaturator::restsOnSilence (float* const* channels, int numChannels, int start, int length) const noexcept
+{
+    for (int m = 0; m < std::min (numChannels, maxChannels); ++m)
+        if (! juce::exactlyEqual (lastArgument[(std::size_t) m], widenedBias))
+            return false;
+    for (int c = 0; c < numChannels; ++c)
+        if (! isSilent (channels[c] + start, length))
+            return false;
+    return true;
+}
+
 void DriveSaturator::process (float* const* channels, int numChannels, const float* gains, int numSamples) noexcept
 {
     for (int start = 0; start < numSamples; start += chunkSize)
     {
         const int length = std::min (chunkSize, numSamples - start);
+
+        // Silence at rest: every position repeats the bias, tanh (bias) - tanh (bias)
+        // is +0 whatever the gain, and nothing changes.
+        if (restsOnSilence (channels, numChannels, start, length))
+        {
+            for (int c = 0; c < numChannels; ++c)
+                std::fill_n (channels[c] + start, length, 0.0f);
+            continue;
+        }
 
         float normalisers[chunkSize];
         for (int i = 0; i < length; ++i)

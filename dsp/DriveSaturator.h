@@ -44,6 +44,7 @@ struct DriveSaturator
 private:
     static constexpr int chunkSize = 256;
 
+    bool restsOnSilence (float* const* channels, int numChannels, int start, int length) const noexcept;
     void processChannel (float* samples, std::size_t memory, const float* gains, const float* normalisers,
                          int numSamples) noexcept;
     float exactStep (std::size_t memory, double u, float normaliserHere) noexcept;

@@ -1,5 +1,7 @@
 #include "dsp/OutputStage.h"
 
+#include "dsp/Silence.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -88,6 +90,12 @@ void OutputStage::sizeWetBuffer (int numSamples)
 
 void OutputStage::applySpace (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, float space) noexcept
 {
+    // Silence into a reverb at rest adds zeros to zeros: the send can be skipped
+    // whole, and the reverb stays as it is either way.
+    if (reverb.isAtRest() && isSilent (buffer.getReadPointer (0, startSample), numSamples)
+        && isSilent (buffer.getReadPointer (1, startSample), numSamples))
+        return;
+
     if (wetBuffer.getNumSamples() < numSamples)
         sizeWetBuffer (numSamples);
 
@@ -115,8 +123,11 @@ void OutputStage::applyDrive (juce::AudioBuffer<float>& buffer, int numChannels,
     for (int start = 0; start < numSamples; start += gainChunk)
     {
         const int length = std::min (gainChunk, numSamples - start);
-        for (int i = 0; i < length; ++i)
-            gains[(size_t) i] = driveGain.getNextValue();
+        if (driveGain.isSmoothing())
+            for (int i = 0; i < length; ++i)
+                gains[(size_t) i] = driveGain.getNextValue();
+        else
+            std::fill_n (gains.begin(), length, driveGain.getTargetValue());
 
         for (int c = 0; c < numChannels; ++c)
             channels[(size_t) c] = buffer.getWritePointer (c, startSample + start);
@@ -129,6 +140,15 @@ void OutputStage::applyVolume (juce::AudioBuffer<float>& buffer, int numChannels
                                float volumeDecibels) noexcept
 {
     volumeGain.setTargetValue (juce::Decibels::decibelsToGain (volumeDecibels));
+
+    // A gain at rest is the same for every sample.
+    if (! volumeGain.isSmoothing())
+    {
+        for (int c = 0; c < numChannels; ++c)
+            juce::FloatVectorOperations::multiply (buffer.getWritePointer (c, startSample), volumeGain.getTargetValue(),
+                                                   numSamples);
+        return;
+    }
 
     std::array<float, gainChunk> gains;
 

@@ -1,9 +1,14 @@
 #include "dsp/Reverb.h"
 
+#include "dsp/Silence.h"
+
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace qel
 {
@@ -39,14 +44,6 @@ using Lines = float __attribute__ ((vector_size (Reverb::numLines * sizeof (floa
 constexpr Lines signsAt1 { 1, -1, 1, -1, 1, -1, 1, -1 };
 constexpr Lines signsAt2 { 1, 1, -1, -1, 1, 1, -1, -1 };
 constexpr Lines signsAt4 { 1, 1, 1, 1, -1, -1, -1, -1 };
-
-bool allZero (const float* samples, int count) noexcept
-{
-    std::uint32_t any = 0;
-    for (int i = 0; i < count; ++i)
-        any |= magnitudeBits (samples[i]);
-    return any == 0;
-}
 }
 
 void Reverb::prepare (double newSampleRate)
@@ -77,6 +74,7 @@ void Reverb::prepare (double newSampleRate)
     block.assign (total, 0.0f);
     longestMemory = *std::max_element (size.begin(), size.end());
 
+    settingsDecay = settingsSize = std::numeric_limits<float>::quiet_NaN();
     setParameters (2.5f, 1.0f, 0.02);
     clear();
 }
@@ -91,6 +89,14 @@ void Reverb::clear() noexcept
 
 void Reverb::setParameters (float decaySeconds, float sizeFactor, double predelaySeconds) noexcept
 {
+    // The same settings give the same lengths and gains: a steady setting costs nothing.
+    if (juce::exactlyEqual (decaySeconds, settingsDecay) && juce::exactlyEqual (sizeFactor, settingsSize)
+        && juce::exactlyEqual (predelaySeconds, settingsPredelay))
+        return;
+    settingsDecay = decaySeconds;
+    settingsSize = sizeFactor;
+    settingsPredelay = predelaySeconds;
+
     for (std::size_t j = 0; j < (std::size_t) numLines; ++j)
     {
         const auto length = static_cast<int> (lineMs[j] * 0.001 * sampleRate * static_cast<double> (sizeFactor));
@@ -106,10 +112,14 @@ void Reverb::setParameters (float decaySeconds, float sizeFactor, double predela
     delay[predelay] = std::min (size[predelay] - 1, static_cast<int> (sampleRate * predelaySeconds));
 }
 
+bool Reverb::isAtRest() const noexcept
+{
+    return zeroWrites >= longestMemory && isSilent (dampState.data(), numLines);
+}
+
 void Reverb::process (float* left, float* right, int numSamples) noexcept
 {
-    if (zeroWrites >= longestMemory && allZero (left, numSamples) && allZero (right, numSamples)
-        && allZero (dampState.data(), numLines))
+    if (isAtRest() && isSilent (left, numSamples) && isSilent (right, numSamples))
     {
         // Silence in, silence out; with every memory at zero, where the write
         // positions stand makes no difference to anything the reverb will output.

@@ -30,6 +30,9 @@ public:
     // Reads the mean of both arrays and overwrites them with the stereo output.
     void process (float* left, float* right, int numSamples) noexcept;
 
+    // Every memory holds only zeros: silence in gives silence out and leaves it at rest.
+    bool isAtRest() const noexcept;
+
     int getLineLength (int line) const noexcept { return delay[firstLine + (std::size_t) line]; }
     int getLineMemorySize (int line) const noexcept { return size[firstLine + (std::size_t) line]; }
     float getLineGain (int line) const noexcept { return lineGain[(std::size_t) line]; }
@@ -54,6 +57,10 @@ private:
     std::array<float, numLines> lineGain {};
     std::array<float, numLines> dampState {};
     float damping = 0.41f;
+
+    // The settings the lengths and gains were last computed for; NaN after prepare().
+    float settingsDecay = 0.0f, settingsSize = 0.0f;
+    double settingsPredelay = 0.0;
 
     // Samples since anything but zero was written to any memory. Once that spans
     // the longest memory, every memory holds only zeros, and a silent input block
