@@ -1,12 +1,9 @@
 #pragma once
 
-#include <cmath>
-
 namespace qel
 {
-// A MIDI note's fundamental in twelve-tone equal temperament, with note 69 at 440 Hz.
-inline double equalTemperamentHz (int midiNote) noexcept
-{
-    return std::pow (2.0, (midiNote - 69) / 12.0) * 440.0;
-}
+// A MIDI note's fundamental in twelve-tone equal temperament, with note 69 at
+// 440 Hz: 2^((note - 69) / 12) * 440. Notes 0 to 127 come from a table filled
+// with that formula when the library loads, so that a note-on calls no pow.
+double equalTemperamentHz (int midiNote) noexcept;
 }

@@ -1,7 +1,5 @@
 #include "dsp/StruckObject.h"
 
-#include "dsp/Materials.h"
-
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
@@ -11,7 +9,6 @@ namespace qel
 {
 namespace
 {
-constexpr double lnOneThousandth = -6.9077553;
 constexpr float silenceThreshold = 0.00001f;
 constexpr double enableLimit = 0.45; // of the sample rate
 constexpr double strikeTimeConstantSeconds = 0.004;
@@ -23,32 +20,17 @@ StruckObject::StruckObject() noexcept
     setSampleRate (44100.0);
 }
 
-std::array<ModeBank::Mode, StruckObject::numModes> StruckObject::modesFor (const VoicePatch& patch, double fundamentalHz,
+std::array<ModeBank::Mode, StruckObject::numModes> StruckObject::modesFor (const ModeShape& shape, double fundamentalHz,
                                                                            double sampleRate) noexcept
 {
-    const int row = std::clamp (patch.material, 0, numMaterials - 1);
-    const bool isBell = patch.material <= 0;
-    const double stretch = static_cast<double> (0.06f * patch.inharmonicity + 1.0f);
-    const double noteDecaySeconds = static_cast<double> (decaySeconds (patch.decay));
-    const double brightnessBase = static_cast<double> (patch.brightness) + 0.5;
-
     std::array<ModeBank::Mode, numModes> mode;
-    for (int k = 0; k < numModes; ++k)
+    for (size_t k = 0; k < (size_t) numModes; ++k)
     {
-        auto& m = mode[(size_t) k];
-        double ratio = std::pow (materialModeRatios[row][k], stretch);
-        if (isBell)
-            ratio = ratio / bellFundamentalRatio;
-
-        const double frequency = ratio * fundamentalHz;
-        m.increment = frequency / sampleRate;
-        m.enabled = frequency < enableLimit * sampleRate;
-
-        // Higher modes ring shorter; each falls by 60 dB over its own time.
-        const double modeSeconds = noteDecaySeconds / (1.0 + 0.8 * k);
-        m.decayFactor = static_cast<float> (std::exp (lnOneThousandth / (modeSeconds * sampleRate)));
-
-        m.gain = static_cast<float> (std::pow (brightnessBase, 0.7 * k)) / (1.0f + 0.7f * static_cast<float> (k));
+        const double frequency = shape.ratio[k] * fundamentalHz;
+        mode[k].increment = frequency / sampleRate;
+        mode[k].enabled = frequency < enableLimit * sampleRate;
+        mode[k].decayFactor = shape.decayFactor[k];
+        mode[k].gain = shape.gain[k];
     }
     return mode;
 }
@@ -63,7 +45,7 @@ void StruckObject::setSampleRate (double newSampleRate) noexcept
 
 void StruckObject::strike (const VoicePatch& patch, double fundamentalHz, float velocity, std::uint32_t noiseSeed) noexcept
 {
-    modes.start (modesFor (patch, fundamentalHz, sampleRate), 0.65f * velocity + 0.35f);
+    modes.start (modesFor (shapes.shapeFor (patch, sampleRate), fundamentalHz, sampleRate), 0.65f * velocity + 0.35f);
     strikeLevel = velocity * patch.strike;
     noiseState = noiseSeed;
 }

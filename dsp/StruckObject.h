@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/ModeBank.h"
+#include "dsp/ModeShape.h"
 #include "dsp/VoicePatch.h"
 
 #include <array>
@@ -19,19 +20,14 @@ public:
 
     StruckObject() noexcept;
 
-    // The time in which mode 0 falls by 60 dB, at a decay setting of 0 to 1.
-    static float decaySeconds (float decay) noexcept { return decay * decay * 12.0f + 0.3f; }
-
     // The longest a note can sound: every mode starts at a level of at most 1 and
     // stops below 0.000001, 120 dB down, at 60 dB per decay time (mode 0's is the
     // longest), so no note outlasts twice the longest decay time.
-    static double longestRingSeconds() noexcept { return 2.0 * static_cast<double> (decaySeconds (1.0f)); }
+    static double longestRingSeconds() noexcept { return 2.0 * static_cast<double> (ModeShape::decaySeconds (1.0f)); }
 
-    // The modes a strike with `patch` sets ringing on a fundamental of `fundamentalHz`:
-    // the material's ratios stretched by the inharmonicity, decay times that shorten
-    // up the modes, weights that follow the brightness. Modes at or above 0.45 times
-    // the sample rate are disabled.
-    static std::array<ModeBank::Mode, numModes> modesFor (const VoicePatch& patch, double fundamentalHz,
+    // The modes of `shape` on a fundamental of `fundamentalHz`. Modes at or above
+    // 0.45 times the sample rate are disabled.
+    static std::array<ModeBank::Mode, numModes> modesFor (const ModeShape& shape, double fundamentalHz,
                                                           double sampleRate) noexcept;
 
     // The noise seed of a key (a MIDI note number): every key has its own fixed
@@ -60,6 +56,7 @@ public:
 
 private:
     ModeBank modes;
+    ModeShapeCache shapes;
     double sampleRate = 0.0;
     float strikeDecayFactor = 0.0f;
     float strikeLevel = 0.0f;

@@ -2,6 +2,8 @@
 
 #include "dsp/NoteFrequency.h"
 
+#include <typeinfo>
+
 namespace
 {
 qel::VoicePatch patchOf (const VoiceParams& params) noexcept
@@ -23,7 +25,9 @@ SorvekVoice::SorvekVoice (const VoiceParams* parameterSource)
 
 bool SorvekVoice::canPlaySound (juce::SynthesiserSound* sound)
 {
-    return dynamic_cast<SorvekSound*> (sound) != nullptr;
+    // SorvekSound is final: comparing the dynamic type is the cast's test, without
+    // its walk through the class hierarchy (a note-on asks it of every voice).
+    return sound != nullptr && typeid (*sound) == typeid (SorvekSound);
 }
 
 void SorvekVoice::startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound*, int)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -249,4 +250,38 @@ TEST (VoiceModel, StrikeNoiseFollowsItsPerNoteSequence)
 
     for (const float sample : noiseOnly (60, 1.0f, 0.0f))
         ASSERT_EQ (sample, 0.0f);
+}
+
+TEST (VoiceModel, ACachedShapeIsTheShapeComputedAfresh)
+{
+    // Strikes whose settings change one at a time, then back, and the sample rate
+    // with them: whatever the cache keeps, it must give what a fresh computation gives.
+    const qel::VoicePatch base { 0, 0.5f, 0.5f, 0.3f, 0.3f };
+    std::vector<std::pair<qel::VoicePatch, double>> strikes;
+    for (const double rate : { 48000.0, 44100.0, 48000.0 })
+        for (int change = 0; change < 6; ++change)
+        {
+            auto patch = base;
+            switch (change)
+            {
+                case 1: patch.material = 2; break;
+                case 2: patch.material = -3; break; // taken as Bell
+                case 3: patch.inharmonicity = 0.9f; break;
+                case 4: patch.decay = 0.1f; break;
+                case 5: patch.brightness = 1.0f; break;
+                default: break;
+            }
+            strikes.emplace_back (patch, rate);
+            strikes.emplace_back (base, rate);
+        }
+
+    qel::ModeShapeCache cache;
+    for (const auto& [patch, rate] : strikes)
+    {
+        const auto& cached = cache.shapeFor (patch, rate);
+        const auto fresh = qel::ModeShape::of (patch, rate);
+        EXPECT_EQ (std::memcmp (cached.ratio.data(), fresh.ratio.data(), sizeof (fresh.ratio)), 0);
+        EXPECT_EQ (std::memcmp (cached.decayFactor.data(), fresh.decayFactor.data(), sizeof (fresh.decayFactor)), 0);
+        EXPECT_EQ (std::memcmp (cached.gain.data(), fresh.gain.data(), sizeof (fresh.gain)), 0);
+    }
 }
