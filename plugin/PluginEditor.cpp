@@ -72,6 +72,13 @@ SorvekEditor::SorvekEditor (SorvekProcessor& owner)
     // when built (the knobs' value boxes) only take them on a look-and-feel change.
     sendLookAndFeelChange();
 
+    // Every pixel is the editor's own: nothing behind it needs drawing, and what
+    // it draws is kept whole (see timerCallback).
+    setOpaque (true);
+    frame = new qel::ui::RetainedFrame (*this);
+    setCachedComponentImage (frame);
+    frameTheme = qel::ui::theme();
+
     startTimerHz (15);
     setSize (editorWidth, editorHeight);
 }
@@ -105,6 +112,15 @@ void SorvekEditor::showHostMenu (const juce::String& parameterID, juce::Point<in
 
 void SorvekEditor::timerCallback()
 {
+    // The whole window again, from what was drawn: a control, the meter or a key
+    // that changed has drawn itself anew already. A changed theme draws all again.
+    const auto& t = qel::ui::theme();
+    if (frameTheme == t)
+    {
+        frame->present();
+        return;
+    }
+    frameTheme = t;
     repaint();
 }
 

@@ -3,6 +3,8 @@
 #include "plugin/PluginProcessor.h"
 #include "ui/MeterComponent.h"
 #include "ui/QelLookAndFeel.h"
+#include "ui/RetainedFrame.h"
+#include "ui/Theme.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
@@ -39,6 +41,11 @@ private:
     juce::ComboBox presetBox;
     qel::ui::MeterComponent meter;
     juce::MidiKeyboardComponent keyboard;
+
+    // What the editor and its children last drew, which the fifteen repaints a
+    // second show again; owned by the component, as the framework wants it.
+    qel::ui::RetainedFrame* frame = nullptr;
+    qel::ui::Theme frameTheme {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SorvekEditor)
 };

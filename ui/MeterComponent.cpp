@@ -35,13 +35,16 @@ MeterComponent::~MeterComponent()
 void MeterComponent::timerCallback()
 {
     const float target = meterScale (levels.peak.load (std::memory_order_relaxed));
+    const float before = shown;
 
     if (shown < target)
         shown = target;
     else
         shown = shown + (target - shown) * fallPerTick;
 
-    repaint();
+    // A bar at rest would be drawn with the very same pixels.
+    if (! juce::exactlyEqual (shown, before))
+        repaint();
 }
 
 void MeterComponent::paint (juce::Graphics& g)
@@ -51,9 +54,19 @@ void MeterComponent::paint (juce::Graphics& g)
     const int h = getHeight();
 
     g.setColour (t.textFaint);
-    g.setFont (monoFont (t.smallSize, true));
     const int captionHeight = std::min (h, 15);
-    g.drawText (caption, 0, h - captionHeight, w, captionHeight, juce::Justification::centred, true);
+    const juce::Rectangle<int> captionArea (0, h - captionHeight, w, captionHeight);
+    if (captionArea != captionGlyphsArea || ! juce::exactlyEqual (t.smallSize, captionGlyphsHeight))
+    {
+        captionGlyphs.clear();
+        captionGlyphs.addCurtailedLineOfText (monoFont (t.smallSize, true), caption, 0.0f, 0.0f, (float) w, true);
+        captionGlyphs.justifyGlyphs (0, captionGlyphs.getNumGlyphs(), 0.0f, (float) (h - captionHeight), (float) w,
+                                     (float) captionHeight, juce::Justification::centred);
+        captionGlyphsArea = captionArea;
+        captionGlyphsHeight = t.smallSize;
+    }
+    if (caption.isNotEmpty() && g.clipRegionIntersects (captionArea))
+        captionGlyphs.draw (g);
 
     const float trackWidth = (float) std::max (w - 4, 0);
     const float trackHeight = (float) std::max (h - captionHeight - 4, 0);

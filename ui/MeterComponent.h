@@ -26,5 +26,11 @@ private:
     const MeterLevels& levels;
     juce::String caption;
     float shown = 0.0f;
+
+    // The caption laid out as drawText lays it out, kept while its box and font stay:
+    // the bar moves thirty times a second, the caption never.
+    juce::GlyphArrangement captionGlyphs;
+    juce::Rectangle<int> captionGlyphsArea;
+    float captionGlyphsHeight = 0.0f;
 };
 }

@@ -24,6 +24,20 @@ Theme obsidianTheme()
     };
 }
 
+bool operator== (const Theme& a, const Theme& b) noexcept
+{
+    return a.background == b.background && a.surface == b.surface && a.knobBody == b.knobBody && a.track == b.track
+           && a.outline == b.outline && a.accent == b.accent && a.accentBright == b.accentBright && a.glow == b.glow
+           && a.text == b.text && a.textDim == b.textDim && a.textFaint == b.textFaint && a.hot == b.hot
+           && juce::exactlyEqual (a.arcThickness, b.arcThickness) && juce::exactlyEqual (a.titleSize, b.titleSize)
+           && juce::exactlyEqual (a.labelSize, b.labelSize) && juce::exactlyEqual (a.smallSize, b.smallSize);
+}
+
+bool operator!= (const Theme& a, const Theme& b) noexcept
+{
+    return ! (a == b);
+}
+
 Theme& mutableTheme()
 {
     static Theme processTheme = obsidianTheme();

@@ -28,6 +28,10 @@ struct Theme
 
 Theme obsidianTheme();
 
+// Every field equal: what is drawn with one is drawn alike with the other.
+bool operator== (const Theme& a, const Theme& b) noexcept;
+bool operator!= (const Theme& a, const Theme& b) noexcept;
+
 // The process-wide theme, initialised from obsidianTheme() on first use. Every
 // reader takes its colours and sizes from it at the moment it draws or styles.
 const Theme& theme();

@@ -1,4 +1,5 @@
 #include "plugin/PluginEditor.h"
+#include "support/MessagePump.h"
 #include "support/Pixels.h"
 #include "support/ProcessorRig.h"
 #include "ui/LabeledCombo.h"
@@ -204,4 +205,47 @@ TEST (Editor, OpeningAndClosingOftenLeavesNothingBehind)
     rig.processor.keyboardState.noteOn (1, 64, 1.0f);
     rig.processor.keyboardState.noteOff (1, 64, 0.0f);
     EXPECT_GT (rig.processBlock().getMagnitude (0, rig.blockSize), 0.0f);
+}
+
+TEST (Editor, WhatItKeepsBetweenFramesGivesThePixelsDrawingAfreshWould)
+{
+    // The editor inside a window's content, as a host wrapper holds it: painting
+    // the content goes through what the editor keeps. Each frame must equal an
+    // editor of the same settings drawn with nothing kept, also after a knob moved
+    // and a program changed (which repaint only what they change).
+    ProcessorRig rig;
+    auto editor = openEditor (rig.processor);
+    juce::Component content;
+    content.setSize (editor->getWidth(), editor->getHeight());
+    content.addAndMakeVisible (*editor);
+
+    const auto frame = [&] { return content.createComponentSnapshot (content.getLocalBounds(), false); };
+    const auto drawnAfresh = [&]
+    {
+        SorvekProcessor fresh;
+        juce::MemoryBlock state;
+        rig.processor.getStateInformation (state);
+        fresh.setStateInformation (state.getData(), (int) state.getSize());
+        auto other = openEditor (fresh);
+        other->setCachedComponentImage (nullptr);
+        return other->createComponentSnapshot (other->getLocalBounds(), false);
+    };
+    const auto sameImages = [] (const juce::Image& a, const juce::Image& b)
+    {
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return ::testing::AssertionFailure() << "pixel " << x << ", " << y;
+        return ::testing::AssertionSuccess();
+    };
+
+    EXPECT_TRUE (sameImages (frame(), drawnAfresh()));
+
+    rig.setParameter ("decay", 0.123f);
+    pumpMessages (100);
+    EXPECT_TRUE (sameImages (frame(), drawnAfresh())) << "after a knob moved";
+
+    rig.processor.setCurrentProgram (7);
+    pumpMessages (100);
+    EXPECT_TRUE (sameImages (frame(), drawnAfresh())) << "after a program change";
 }

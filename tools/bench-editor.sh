@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# On demand: the CPU a host process spends with the editor open, with and without
+# sound (bench/EditorBench.cpp), on a virtual display when there is none.
+#   tools/bench-editor.sh [--seconds N] [--screenshots DIR] [--plugin BUNDLE.vst3 (default: the one just built)]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+tools/configure.sh -DQEL_BUILD_BENCHMARKS=ON > /dev/null
+cmake --build build --target sorvek_editor_bench
+if [ -z "${DISPLAY:-}" ]; then
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/sorvek_editor_bench "$@"
+fi
+exec build/bench/sorvek_editor_bench "$@"
