@@ -27,6 +27,11 @@ for id in material decay bright strike inharm space drive volume; do
         || fail "parameter $id missing"
     grep -q "^<$uri> <http://lv2plug.in/ns/ext/patch#writable> <$uri:$id>" <<< "$triples" || fail "parameter $id not writable"
 done
+# The choice counts in whole steps, as hosts then step through it; the rest are continuous.
+grep -q "^<$uri:material> <http://www.w3.org/2000/01/rdf-schema#range> <http://lv2plug.in/ns/ext/atom#Int>" <<< "$triples" \
+    || fail "material is not described with an integer range"
+[ "$(grep -c "rdf-schema#range> <http://lv2plug.in/ns/ext/atom#Float>" <<< "$triples")" -eq 7 ] \
+    || fail "not seven continuous parameters"
 echo "lv2 description check: ok"
 
 # Against the schemas lv2-dev ships, the description is valid but for two reports
