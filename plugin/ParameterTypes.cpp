@@ -12,12 +12,14 @@ float usable (float normalisedValue, float current) noexcept
 }
 
 FloatParameter::FloatParameter (const juce::ParameterID& id, const juce::String& parameterName,
-                                juce::NormalisableRange<float> valueRange, float defaultPlainValue, TextFunction text)
+                                juce::NormalisableRange<float> valueRange, float defaultPlainValue, TextFunction text,
+                                ValueFunction valueReader)
     : juce::RangedAudioParameter (id, parameterName),
       range (std::move (valueRange)),
       defaultValue (defaultPlainValue),
       value (defaultPlainValue),
-      textOfValue (std::move (text))
+      textOfValue (std::move (text)),
+      valueOfText (std::move (valueReader))
 {
 }
 
@@ -50,7 +52,10 @@ juce::String FloatParameter::getText (float normalisedValue, int maximumLength) 
 
 float FloatParameter::getValueForText (const juce::String& text) const
 {
-    return convertTo0to1 (text.getFloatValue());
+    const auto plain = valueOfText (text);
+    if (! plain.has_value() || ! std::isfinite (*plain))
+        return getValue();
+    return convertTo0to1 (juce::jlimit (range.start, range.end, *plain));
 }
 
 ChoiceParameter::ChoiceParameter (const juce::ParameterID& id, const juce::String& parameterName,
@@ -102,5 +107,7 @@ juce::String ChoiceParameter::getText (float normalisedValue, int) const
 
 float ChoiceParameter::getValueForText (const juce::String& text) const
 {
-    return convertTo0to1 ((float) choices.indexOf (text));
+    // Its names, in any letter case; anything else leaves the choice as it is.
+    const auto index = choices.indexOf (text.trim(), true);
+    return index >= 0 ? convertTo0to1 ((float) index) : getValue();
 }

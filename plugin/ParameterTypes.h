@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 
 // The framework's float and choice parameters, except that a value that is not a
 // number or is infinite, as a damaged automation lane can send, leaves the
@@ -14,9 +15,12 @@ class FloatParameter final : public juce::RangedAudioParameter
 {
 public:
     using TextFunction = std::function<juce::String (float value, int maximumLength)>;
+    using ValueFunction = std::function<std::optional<float> (const juce::String& text)>;
 
+    // valueOfText reads what textOfValue writes (and what a musician types) back
+    // into a plain value; text it cannot read leaves the parameter as it is.
     FloatParameter (const juce::ParameterID& id, const juce::String& name, juce::NormalisableRange<float> range,
-                    float defaultValue, TextFunction textOfValue);
+                    float defaultValue, TextFunction textOfValue, ValueFunction valueOfText);
 
     float get() const noexcept { return value.load (std::memory_order_relaxed); }
     const juce::NormalisableRange<float>& getNormalisableRange() const override { return range; }
@@ -33,6 +37,7 @@ private:
     const float defaultValue;
     std::atomic<float> value;
     const TextFunction textOfValue;
+    const ValueFunction valueOfText;
 };
 
 class ChoiceParameter final : public juce::RangedAudioParameter

@@ -14,6 +14,37 @@ juce::String decibelText (float value, int)
     return juce::String (value, 1) + " dB";
 }
 
+namespace
+{
+// A decimal number (a sign, digits, at most one point), then optionally the unit,
+// in any letter case, with or without a space before it.
+std::optional<float> numberInUnit (const juce::String& text, const juce::String& unit)
+{
+    auto number = text.trim();
+    if (number.endsWithIgnoreCase (unit))
+        number = number.dropLastCharacters (unit.length()).trimEnd();
+
+    const auto digits = number.trimCharactersAtStart ("+-");
+    if (number.length() - digits.length() > 1 || digits.isEmpty() || ! digits.containsOnly ("0123456789.")
+        || digits.indexOfChar ('.') != digits.lastIndexOfChar ('.') || digits == ".")
+        return std::nullopt;
+
+    return number.getFloatValue();
+}
+}
+
+std::optional<float> percentFromText (const juce::String& text)
+{
+    if (const auto percent = numberInUnit (text, "%"))
+        return *percent / 100.0f;
+    return std::nullopt;
+}
+
+std::optional<float> decibelsFromText (const juce::String& text)
+{
+    return numberInUnit (text, "dB");
+}
+
 juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
 {
     std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameters;
@@ -21,24 +52,23 @@ juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
     parameters.push_back (std::make_unique<ChoiceParameter> (juce::ParameterID { ID::material, 1 }, "Material",
                                                              juce::StringArray { "Bell", "Bar", "Glass", "Membrane" }, 0));
 
-    const auto addFloat = [&parameters] (const juce::String& id, const juce::String& name, float minimum, float maximum,
-                                         float defaultValue, FloatParameter::TextFunction text)
+    const auto addPercent = [&parameters] (const juce::String& id, const juce::String& name, float defaultValue)
     {
         parameters.push_back (std::make_unique<FloatParameter> (juce::ParameterID { id, 1 }, name,
-                                                                juce::NormalisableRange<float> (minimum, maximum, 0.001f, 1.0f),
-                                                                defaultValue, std::move (text)));
+                                                                juce::NormalisableRange<float> (0.0f, 1.0f, 0.001f, 1.0f),
+                                                                defaultValue, percentText, percentFromText));
     };
 
-    addFloat (ID::decay, "Decay", 0.0f, 1.0f, 0.5f, percentText);
-    addFloat (ID::bright, "Brightness", 0.0f, 1.0f, 0.5f, percentText);
-    addFloat (ID::strike, "Strike", 0.0f, 1.0f, 0.3f, percentText);
-    addFloat (ID::inharm, "Inharmonic", 0.0f, 1.0f, 0.3f, percentText);
-    addFloat (ID::space, "Space", 0.0f, 1.0f, 0.35f, percentText);
-    addFloat (ID::drive, "Drive", 0.0f, 1.0f, 0.1f, percentText);
+    addPercent (ID::decay, "Decay", 0.5f);
+    addPercent (ID::bright, "Brightness", 0.5f);
+    addPercent (ID::strike, "Strike", 0.3f);
+    addPercent (ID::inharm, "Inharmonic", 0.3f);
+    addPercent (ID::space, "Space", 0.35f);
+    addPercent (ID::drive, "Drive", 0.1f);
 
     parameters.push_back (std::make_unique<FloatParameter> (juce::ParameterID { ID::volume, 1 }, "Volume",
                                                             juce::NormalisableRange<float> (-60.0f, 6.0f, 0.1f, 2.5f, false),
-                                                            -8.0f, decibelText));
+                                                            -8.0f, decibelText, decibelsFromText));
 
     return { parameters.begin(), parameters.end() };
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace
 {
 struct ExpectedParameter
@@ -113,12 +115,41 @@ TEST (Parameters, ValueTextsTruncatePercentAndKeepOneDecibelDecimal)
     EXPECT_EQ (Params::decibelText (-60.0f, 1), "-60.0 dB");
 }
 
-TEST (Parameters, TypedTextIsReadAsAPlainValue)
+TEST (Parameters, TypedTextIsReadInTheUnitShown)
 {
-    SorvekProcessor processor;
-    auto& decay = *processor.apvts.getParameter ("decay");
-    EXPECT_FLOAT_EQ (decay.getValueForText ("0.5"), 0.5f);
+    // What a host's value field or an editor box hands over, against the plain
+    // value it gives; "keep" leaves the parameter as it was (at its default here).
+    struct Case
+    {
+        const char* id;
+        const char* text;
+        std::optional<float> plain;
+    };
+    const std::nullopt_t keep = std::nullopt;
+    const Case cases[] = {
+        { "decay", "50", 0.5f },         { "decay", "50 %", 0.5f },
+        { "decay", "50%", 0.5f },        { "decay", " 75 % ", 0.75f },
+        { "decay", "0.5", 0.005f },      { "decay", "12.34", 0.123f },
+        { "decay", "150", 1.0f },        { "decay", "-3", 0.0f },
+        { "decay", "+20", 0.2f },        { "decay", "abc", keep },
+        { "decay", "", keep },           { "decay", "5 0", keep },
+        { "decay", "1.2.3", keep },      { "decay", "50 dB", keep },
+        { "decay", "nan", keep },        { "volume", "-8", -8.0f },
+        { "volume", "-8 dB", -8.0f },    { "volume", "-8.0 dB", -8.0f },
+        { "volume", "-12.5dB", -12.5f }, { "volume", "10 dB", 6.0f },
+        { "volume", "-100", -60.0f },    { "volume", "loud", keep },
+        { "volume", "-8 %", keep },      { "material", "Glass", 2.0f },
+        { "material", "glass", 2.0f },   { "material", " MEMBRANE ", 3.0f },
+        { "material", "bar", 1.0f },     { "material", "Wood", keep },
+        { "material", "2", keep },
+    };
 
-    auto& volume = *processor.apvts.getParameter ("volume");
-    EXPECT_FLOAT_EQ (volume.convertFrom0to1 (volume.getValueForText ("-8")), -8.0f);
+    for (const auto& c : cases)
+    {
+        SorvekProcessor processor;
+        auto& parameter = *processor.apvts.getParameter (c.id);
+        const float expected = c.plain.value_or (parameter.convertFrom0to1 (parameter.getValue()));
+        EXPECT_NEAR (parameter.convertFrom0to1 (parameter.getValueForText (c.text)), expected, 1.0e-5f)
+            << c.id << " \"" << c.text << "\"";
+    }
 }

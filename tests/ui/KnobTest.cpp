@@ -143,7 +143,7 @@ TEST (Knob, TypedValueIsOneGesture)
         {
             box->showEditor();
             if (auto* editor = box->getCurrentTextEditor())
-                editor->setText ("0.75", juce::dontSendNotification);
+                editor->setText ("75 %", juce::dontSendNotification);
             box->hideEditor (false);
         }
     EXPECT_FLOAT_EQ (rig.value(), 0.75f);

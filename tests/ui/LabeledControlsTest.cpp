@@ -67,7 +67,9 @@ TEST (LabeledControls, TypedValuesSetTheParameterWithinItsRange)
         const char* typed;
         float plainValue;
     };
-    for (const auto& c : { Case { "0.7", 0.7f }, Case { "5", 1.0f }, Case { "-3", 0.0f }, Case { "0.1234", 0.123f } })
+    // In the unit the box shows; out of range is limited; no number leaves the value.
+    for (const auto& c : { Case { "70", 0.7f }, Case { "500 %", 1.0f }, Case { "-3", 0.0f }, Case { "12.34", 0.123f },
+                           Case { "half", 0.123f }, Case { "", 0.123f } })
     {
         box->setText (c.typed, juce::sendNotificationSync);
         EXPECT_NEAR (plain (processor, "decay"), c.plainValue, 1.0e-6f) << c.typed;
@@ -115,4 +117,32 @@ TEST (LabeledControls, MissingParameterStillBuildsAndMovesNothing)
     for (auto* p : processor.getParameters())
         after.push_back (p->getValue());
     EXPECT_EQ (after, before);
+}
+
+TEST (LabeledControls, TheTextOfEveryStepTypedIntoItsBoxGivesThatStepBack)
+{
+    // A musician retyping what a knob's box shows must land where it showed.
+    SorvekProcessor processor;
+    for (const auto* id : { "decay", "bright", "strike", "inharm", "space", "drive", "volume" })
+    {
+        qel::ui::LabeledKnob knob ("KNOB", processor.apvts, id);
+        auto* box = valueBoxOf (knob.slider);
+        ASSERT_NE (box, nullptr);
+        auto& parameter = *processor.apvts.getParameter (id);
+        const auto& range = parameter.getNormalisableRange();
+        const auto count = juce::roundToInt ((range.end - range.start) / range.interval);
+
+        int mismatches = 0;
+        for (int i = 0; i <= count; ++i)
+        {
+            parameter.setValueNotifyingHost (parameter.convertTo0to1 (range.start + (float) i * range.interval));
+            const auto shown = knob.slider.getTextFromValue (knob.slider.getValue());
+            parameter.setValueNotifyingHost (parameter.getDefaultValue() > 0.5f ? 0.0f : 1.0f);
+            box->setText (shown, juce::sendNotificationSync);
+            const auto shownAfter = knob.slider.getTextFromValue (knob.slider.getValue());
+            if (shownAfter != shown && ++mismatches <= 3)
+                ADD_FAILURE() << id << ": typed \"" << shown << "\", shows \"" << shownAfter << "\"";
+        }
+        EXPECT_EQ (mismatches, 0) << id;
+    }
 }
