@@ -202,8 +202,8 @@ int main (int argc, char** argv)
     {
         screenshots.createDirectory();
         steps.push_back ({ 1.0, [&] { writeScreenshot (*editor, screenshots.getChildFile ("editor-default.png")); } });
-        steps.push_back ({ 0.0, [&] { plugin.setCurrentProgram (7); } });
-        steps.push_back ({ 0.5, [&] { writeScreenshot (*editor, screenshots.getChildFile ("editor-program-7.png")); } });
+        steps.push_back ({ 0.0, [&] { plugin.setCurrentProgram (3); } });
+        steps.push_back ({ 0.5, [&] { writeScreenshot (*editor, screenshots.getChildFile ("editor-program-3.png")); } });
         steps.push_back ({ 0.0, [&] { plugin.setCurrentProgram (0); } });
     }
 

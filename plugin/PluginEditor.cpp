@@ -112,6 +112,11 @@ void SorvekEditor::showHostMenu (const juce::String& parameterID, juce::Point<in
 
 void SorvekEditor::timerCallback()
 {
+    // A program the host chose shows in the selector too.
+    const int currentProgramId = processorRef.getCurrentProgram() + 1;
+    if (presetBox.getSelectedId() != currentProgramId)
+        presetBox.setSelectedId (currentProgramId, juce::dontSendNotification);
+
     // The whole window again, from what was drawn: a control, the meter or a key
     // that changed has drawn itself anew already. A changed theme draws all again.
     const auto& t = qel::ui::theme();

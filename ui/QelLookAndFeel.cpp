@@ -23,6 +23,12 @@ QelLookAndFeel::QelLookAndFeel()
     setColour (juce::TextButton::textColourOnId, t.background);
 }
 
+void QelLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
+{
+    juce::LookAndFeel_V4::positionComboBoxText (box, label);
+    label.setMinimumHorizontalScale (narrowestComboText);
+}
+
 void QelLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
                                        float rotaryStartAngle, float rotaryEndAngle, juce::Slider&)
 {

@@ -13,5 +13,12 @@ public:
 
     void drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos, float rotaryStartAngle,
                            float rotaryEndAngle, juce::Slider& slider) override;
+
+    // The framework's text area, in which a choice too wide for it is narrowed
+    // instead of cut: "Membrane" fits the material selector's box.
+    void positionComboBoxText (juce::ComboBox& box, juce::Label& label) override;
+
+    // How far a selector's text may be narrowed to fit.
+    static constexpr float narrowestComboText = 0.5f;
 };
 }

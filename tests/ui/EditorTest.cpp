@@ -127,6 +127,11 @@ TEST (Editor, OpeningChangesNothingAndShowsTheCurrentProgram)
     processor.setCurrentProgram (5);
     const auto editor = openEditor (processor);
     EXPECT_EQ (presetBoxOf (*editor).getText(), "Gamelan");
+
+    // A program the host chooses while the window is open shows there too.
+    processor.setCurrentProgram (3);
+    pumpMessages (150);
+    EXPECT_EQ (presetBoxOf (*editor).getText(), "Hand Drum");
 }
 
 TEST (Editor, PickingAPresetAppliesItAndTheControlsFollow)
@@ -223,6 +228,7 @@ TEST (Editor, WhatItKeepsBetweenFramesGivesThePixelsDrawingAfreshWould)
     const auto drawnAfresh = [&]
     {
         SorvekProcessor fresh;
+        fresh.setCurrentProgram (rig.processor.getCurrentProgram());
         juce::MemoryBlock state;
         rig.processor.getStateInformation (state);
         fresh.setStateInformation (state.getData(), (int) state.getSize());
@@ -248,4 +254,50 @@ TEST (Editor, WhatItKeepsBetweenFramesGivesThePixelsDrawingAfreshWould)
     rig.processor.setCurrentProgram (7);
     pumpMessages (100);
     EXPECT_TRUE (sameImages (frame(), drawnAfresh())) << "after a program change";
+}
+
+TEST (Editor, EveryMaterialProgramAndValueFitsItsBoxWithoutBeingCut)
+{
+    // The text of a box is cut with an ellipsis when, in the font it is drawn with,
+    // it is wider than the box's text area even at the narrowest horizontal scale
+    // the box allows.
+    ProcessorRig rig;
+    auto editor = openEditor (rig.processor);
+    auto& lookAndFeel = editor->getLookAndFeel();
+
+    const auto fits = [&lookAndFeel] (juce::Label& label, const juce::String& text)
+    {
+        const auto font = lookAndFeel.getLabelFont (label);
+        const auto area = lookAndFeel.getLabelBorderSize (label).subtractedFrom (label.getLocalBounds());
+        const auto width = juce::GlyphArrangement::getStringWidth (font, text);
+        const auto scale = label.getMinimumHorizontalScale() > 0.0f ? label.getMinimumHorizontalScale()
+                                                                    : juce::Font::getDefaultMinimumHorizontalScaleFactor();
+        return ::testing::AssertionResult (width * scale <= (float) area.getWidth())
+               << "\"" << text << "\" is " << width << " wide, the box " << area.getWidth() << " at a scale of " << scale;
+    };
+    const auto labelOf = [] (juce::Component& box) -> juce::Label&
+    {
+        for (auto* child : box.getChildren())
+            if (auto* label = dynamic_cast<juce::Label*> (child))
+                return *label;
+        throw std::runtime_error ("no label");
+    };
+
+    auto& material = dynamic_cast<LabeledCombo&> (*editor->getChildComponent (0)).box;
+    for (int item = 0; item < material.getNumItems(); ++item)
+    {
+        material.setSelectedItemIndex (item, juce::sendNotificationSync);
+        EXPECT_TRUE (fits (labelOf (material), material.getItemText (item)));
+    }
+
+    auto& programs = presetBoxOf (*editor);
+    for (int item = 0; item < programs.getNumItems(); ++item)
+        EXPECT_TRUE (fits (labelOf (programs), programs.getItemText (item)));
+
+    for (int index = 1; index < 8; ++index)
+    {
+        auto& knob = dynamic_cast<qel::ui::LabeledKnob&> (*editor->getChildComponent (index));
+        for (const auto value : { knob.slider.getMinimum(), knob.slider.getMaximum() })
+            EXPECT_TRUE (fits (labelOf (knob.slider), knob.slider.getTextFromValue (value)));
+    }
 }
