@@ -1,12 +1,8 @@
-// The Standalone application: the framework's own, except that it opens every
-// connected MIDI input at start, so a keyboard plugged in plays at once.
-#include <juce_audio_devices/juce_audio_devices.h>
-#include <juce_audio_plugin_client/detail/juce_CheckSettingMacros.h>
-#include <juce_audio_plugin_client/detail/juce_IncludeModuleHeaders.h>
-#include <juce_audio_utils/juce_audio_utils.h>
-#include <juce_gui_extra/juce_gui_extra.h>
-
-#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
+// The Standalone application: the framework's plug-in holder (audio and MIDI
+// devices, the saved state) in a window of its own (StandaloneWindow), which
+// tells a musician when there is no sound and why. Every MIDI input the system
+// offers is opened as it appears, so a keyboard plugged in plays at once.
+#include "plugin/StandaloneWindow.h"
 
 namespace
 {
@@ -39,11 +35,7 @@ public:
             return;
         }
 
-        mainWindow = std::make_unique<juce::StandaloneFilterWindow> (
-            getApplicationName(),
-            juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
-            std::move (holder));
-        mainWindow->setVisible (true);
+        mainWindow = std::make_unique<StandaloneWindow> (getApplicationName(), std::move (holder));
     }
 
     void shutdown() override
@@ -58,7 +50,7 @@ public:
         if (pluginHolder != nullptr)
             pluginHolder->savePluginState();
         if (mainWindow != nullptr)
-            mainWindow->pluginHolder->savePluginState();
+            mainWindow->getHolder().savePluginState();
 
         if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
         {
@@ -77,7 +69,7 @@ public:
 
 private:
     juce::ApplicationProperties appProperties;
-    std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
+    std::unique_ptr<StandaloneWindow> mainWindow;
     std::unique_ptr<juce::StandalonePluginHolder> pluginHolder;
 };
 }
