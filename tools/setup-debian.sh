@@ -26,7 +26,7 @@ packages=(
     zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth libxtst-dev
     clang libclang-rt-dev llvm
     libjack-jackd2-dev lilv-utils lv2-dev sordi x11-utils
-    jackd2 jalv python3-jack-client xdotool x11-apps # real hosts the tests play the plug-in in
+    jackd2 jalv ardour python3-jack-client xdotool x11-apps # real hosts the tests play the plug-in in
     lintian desktop-file-utils man-db
     python3 # tools/bench-compare.sh reads the results with it
 )

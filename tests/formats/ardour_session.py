@@ -1,0 +1,192 @@
+#!/usr/bin/python3
+"""The LV2 bundle in Ardour, through its headless Lua tool (ardour7-lua on Debian 12) with the
+dummy audio back-end: what musicians rely on there keeps working now that the
+plug-in announces its values.
+
+- A session saved with a factory program loaded, reopened, exports the same
+  sound sample for sample: the plug-in's own state and the values Ardour keeps
+  agree whatever order Ardour applies them in.
+- An automation lane of the Volume property, from -60 dB to +6 dB, changes the
+  exported sound accordingly.
+
+Notes come from a small Lua processor ahead of the plug-in (ardour/test_notes.lua),
+a note every half second of the timeline, so every export plays the same ones;
+exports are 32-bit float WAV without dither (ardour/float.*).
+
+    ardour_session.py BUNDLE.lv2
+
+Prints what Ardour shows for the plug-in's properties, for the record: Ardour
+7.3 takes only file-path values from a plug-in's reports, so its own property
+controls read 0 until it sets them itself.
+"""
+import array
+import os
+import shutil
+import subprocess
+import sys
+import struct
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SECONDS = 4
+RATE = 48000
+
+failures = []
+
+
+def check(condition, message):
+    print(("ok    " if condition else "FAIL  ") + message, flush=True)
+    if not condition:
+        failures.append(message)
+
+
+COMMON = """
+AudioEngine:set_backend ("None (Dummy)", "", "")
+
+function plugin_track (s)
+    local tracks = s:new_midi_track (ARDOUR.ChanCount (ARDOUR.DataType ("midi"), 1),
+                                     ARDOUR.ChanCount (ARDOUR.DataType ("audio"), 2), true, ARDOUR.PluginInfo (),
+                                     nil, nil, 1, "sorvek", ARDOUR.PresentationInfo.max_order,
+                                     ARDOUR.TrackMode.Normal, true, false)
+    local track = tracks:front ()
+    track:add_processor_by_index (ARDOUR.LuaAPI.new_luaproc (s, "QEL Test Notes"), 0, nil, true)
+    local plugin = ARDOUR.LuaAPI.new_plugin (s, "urn:qel-audio:sorvek", ARDOUR.PluginType.LV2, "")
+    track:add_processor_by_index (plugin, 1, nil, true)
+    return track, plugin
+end
+
+function export (s, folder, name)
+    local e = s:simple_export ()
+    e:set_range (0, %(samples)d)
+    e:set_folder (folder)
+    e:set_name (name)
+    e:set_preset ("e9ac41cc-e182-4155-8377-54e11b1c6346")
+    assert (e:run_export (), "export failed")
+end
+
+function property_control (plugin, id)
+    local automatable = plugin:to_insert ():to_automatable ()
+    for parameter in automatable:all_automatable_params ():iter () do
+        local control = automatable:automation_control (parameter, false)
+        if not control:isnil () and control:desc ().label == id then return control end
+    end
+end
+
+function print_properties (plugin)
+    for _, label in ipairs ({ "Material", "Decay", "Brightness", "Strike", "Inharmonic", "Space", "Drive", "Volume" }) do
+        print ("ardour shows", label, property_control (plugin, label):get_value ())
+    end
+end
+""" % {"samples": SECONDS * RATE}
+
+SAVE_WITH_PROGRAM = COMMON + """
+local s = create_session ("%(session)s", "program", 48000)
+local track, plugin = plugin_track (s)
+local sorvek = plugin:to_insert ():plugin (0)
+assert (sorvek:load_preset (sorvek:preset_by_label ("Deep Gong")), "no Deep Gong program")
+ARDOUR.LuaAPI.usleep (300000)
+print_properties (plugin)
+export (s, "%(out)s", "saved")
+s:save_state ("")
+close_session ()
+"""
+
+REOPEN = COMMON + """
+local s = load_session ("%(session)s", "program")
+export (s, "%(out)s", "reopened")
+close_session ()
+"""
+
+VOLUME_LANE = COMMON + """
+local s = create_session ("%(session)s", "lane", 48000)
+local track, plugin = plugin_track (s)
+local volume = property_control (plugin, "Volume")
+local list = volume:alist ()
+list:add (Temporal.timepos_t (0), -60, false, true)
+list:add (Temporal.timepos_t (%(samples)d), 6, false, true)
+volume:set_automation_state (ARDOUR.AutoState.Play)
+export (s, "%(out)s", "lane")
+close_session ()
+"""
+
+
+def lua_tool():
+    """Ardour's headless Lua tool, whichever major version Debian ships (ardour7-lua on Debian 12)."""
+    for version in range(12, 6, -1):
+        tool = shutil.which("ardour%d-lua" % version)
+        if tool:
+            return tool, version
+    raise RuntimeError("no ardourN-lua tool: install Debian's ardour package")
+
+
+def run_lua(home, script, **values):
+    path = os.path.join(home, "script.lua")
+    with open(path, "w") as f:
+        f.write(script % dict(values, samples=SECONDS * RATE))
+    result = subprocess.run([lua_tool()[0], path], capture_output=True, text=True, timeout=300,
+                            env=dict(os.environ, HOME=home))
+    for line in result.stdout.splitlines():
+        if line.startswith("ardour shows"):
+            print("      " + line)
+    if result.returncode != 0 or "Error" in result.stdout:
+        print(result.stdout[-3000:], result.stderr[-3000:])
+        return False
+    return True
+
+
+def samples(path):
+    """The 32-bit float samples of a WAV file (which Python's wave module does not read)."""
+    with open(path, "rb") as f:
+        data = f.read()
+    position = 12
+    while position + 8 <= len(data):
+        chunk, size = data[position:position + 4], struct.unpack("<I", data[position + 4:position + 8])[0]
+        if chunk == b"fmt " and struct.unpack("<HH", data[position + 8:position + 12]) != (3, 2):
+            return None
+        if chunk == b"data":
+            return array.array("f", data[position + 8:position + 8 + size])
+        position += 8 + size + (size & 1)
+    return None
+
+
+def peak(values, start, end, channels=2):
+    return max((abs(v) for v in values[start * channels:end * channels]), default=0.0)
+
+
+def main():
+    bundle = os.path.abspath(sys.argv[1])
+    home = tempfile.mkdtemp()
+    try:
+        config = os.path.join(home, ".config", "ardour%d" % lua_tool()[1])
+        os.makedirs(os.path.join(config, "scripts"))
+        os.makedirs(os.path.join(config, "export"))
+        shutil.copy(os.path.join(HERE, "ardour", "test_notes.lua"), os.path.join(config, "scripts"))
+        for name in ("float.format", "float.preset"):
+            shutil.copy(os.path.join(HERE, "ardour", name), os.path.join(config, "export"))
+        os.environ["LV2_PATH"] = os.path.dirname(bundle)
+        out = os.path.join(home, "out")
+        os.makedirs(out)
+
+        session = os.path.join(home, "program")
+        check(run_lua(home, SAVE_WITH_PROGRAM, session=session, out=out), "a session with Deep Gong loaded exports")
+        check(run_lua(home, REOPEN, session=session, out=out), "the saved session reopens and exports")
+        saved, reopened = samples(os.path.join(out, "saved.wav")), samples(os.path.join(out, "reopened.wav"))
+        check(saved is not None and peak(saved, 0, SECONDS * RATE) > 0.05, "the first export sounds")
+        check(saved is not None and saved == reopened, "the reopened session exports the same sound, sample for sample")
+
+        check(run_lua(home, VOLUME_LANE, session=os.path.join(home, "lane"), out=out),
+              "a session with a Volume lane from -60 dB to +6 dB exports")
+        lane = samples(os.path.join(out, "lane.wav"))
+        quiet, loud = peak(lane, 0, RATE), peak(lane, 3 * RATE, 4 * RATE)
+        check(loud > 0.05 and loud > 100 * quiet,
+              "the lane takes the sound from near silence (%.5f) to loud (%.3f)" % (quiet, loud))
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+
+    if failures:
+        print("%d check(s) failed" % len(failures))
+        sys.exit(1)
+
+
+if __name__ == "__main__":
+    main()
