@@ -35,8 +35,17 @@ bool isNumber (const juce::String& text)
     return t.isNotEmpty() && t.containsOnly ("0123456789.-+eE") && std::isfinite (t.getDoubleValue());
 }
 
+// A parameter whose text is a percentage reads a typed number as percent, while
+// its own units, which --set takes, are the fraction: 0.8 is 80 %.
+bool showsPercent (juce::AudioProcessorParameter& parameter)
+{
+    return parameter.getText (parameter.getDefaultValue(), 64).trim().endsWith ("%");
+}
+
 float normalisedFor (juce::AudioProcessorParameter& parameter, double plain)
 {
+    if (showsPercent (parameter))
+        return parameter.getValueForText (juce::String (plain * 100.0, 12) + " %");
     return parameter.getValueForText (juce::String (plain, 12));
 }
 
@@ -69,6 +78,9 @@ std::optional<double> boundary (double from, double direction, Predicate reached
 
 juce::String formatPlain (double value)
 {
+    // An end found a hair below zero reads as 0, not "-0".
+    if (std::abs (value) < 0.00005)
+        value = 0.0;
     return juce::String (value, 4).trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
 }
 
@@ -120,7 +132,7 @@ juce::String setContinuous (juce::AudioProcessorParameter& parameter, const juce
         return id + " takes a number, not '" + value + "'";
 
     const double plain = value.trim().getDoubleValue();
-    const float normalised = parameter.getValueForText (juce::String (plain, 12));
+    const float normalised = normalisedFor (parameter, plain);
 
     if (normalised > 0.0f && normalised < 1.0f)
     {
