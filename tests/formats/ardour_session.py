@@ -18,6 +18,11 @@ exports are 32-bit float WAV without dither (ardour/float.*).
 Prints what Ardour shows for the plug-in's properties, for the record: Ardour
 7.3 takes only file-path values from a plug-in's reports, so its own property
 controls read 0 until it sets them itself.
+
+Ardour 7.3's headless tool now and then corrupts its heap when it exports after
+an LV2 plug-in's preset or state was loaded in the same run, and crashes; it
+does so with its own plug-ins too (Reasonable Synth with an a-Delay preset). A
+run that Ardour ends with a signal is tried again, from scratch, a few times.
 """
 import array
 import os
@@ -119,12 +124,26 @@ def lua_tool():
     raise RuntimeError("no ardourN-lua tool: install Debian's ardour package")
 
 
-def run_lua(home, script, **values):
+ATTEMPTS = 5
+
+
+def run_lua(home, script, creates=None, writes=(), **values):
+    """Runs a script; `creates` is the session folder it makes and `writes` the files it
+    exports, removed before every attempt."""
     path = os.path.join(home, "script.lua")
     with open(path, "w") as f:
         f.write(script % dict(values, samples=SECONDS * RATE))
-    result = subprocess.run([lua_tool()[0], path], capture_output=True, text=True, timeout=300,
-                            env=dict(os.environ, HOME=home))
+    for attempt in range(ATTEMPTS):
+        if creates:
+            shutil.rmtree(creates, ignore_errors=True)
+        for written in writes:
+            if os.path.exists(written):
+                os.remove(written)
+        result = subprocess.run([lua_tool()[0], path], capture_output=True, text=True, timeout=300,
+                                env=dict(os.environ, HOME=home))
+        if result.returncode >= 0 or attempt == ATTEMPTS - 1:
+            break
+        print("      Ardour ended with signal %d (its own fault, see above); trying again" % -result.returncode)
     for line in result.stdout.splitlines():
         if line.startswith("ardour shows"):
             print("      " + line)
@@ -168,13 +187,17 @@ def main():
         os.makedirs(out)
 
         session = os.path.join(home, "program")
-        check(run_lua(home, SAVE_WITH_PROGRAM, session=session, out=out), "a session with Deep Gong loaded exports")
-        check(run_lua(home, REOPEN, session=session, out=out), "the saved session reopens and exports")
+        check(run_lua(home, SAVE_WITH_PROGRAM, creates=session, writes=[os.path.join(out, "saved.wav")],
+                      session=session, out=out),
+              "a session with Deep Gong loaded exports")
+        check(run_lua(home, REOPEN, writes=[os.path.join(out, "reopened.wav")], session=session, out=out),
+              "the saved session reopens and exports")
         saved, reopened = samples(os.path.join(out, "saved.wav")), samples(os.path.join(out, "reopened.wav"))
         check(saved is not None and peak(saved, 0, SECONDS * RATE) > 0.05, "the first export sounds")
         check(saved is not None and saved == reopened, "the reopened session exports the same sound, sample for sample")
 
-        check(run_lua(home, VOLUME_LANE, session=os.path.join(home, "lane"), out=out),
+        check(run_lua(home, VOLUME_LANE, creates=os.path.join(home, "lane"), writes=[os.path.join(out, "lane.wav")],
+                      session=os.path.join(home, "lane"), out=out),
               "a session with a Volume lane from -60 dB to +6 dB exports")
         lane = samples(os.path.join(out, "lane.wav"))
         quiet, loud = peak(lane, 0, RATE), peak(lane, 3 * RATE, 4 * RATE)

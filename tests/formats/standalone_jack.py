@@ -217,8 +217,7 @@ def main():
         recorder.close()
 
         server.stop()
-        time.sleep(3)
-        check(app.shows_no_sound_message(), "when the JACK server stops, it says so")
+        check(wait_until(app.shows_no_sound_message, 15), "when the JACK server stops, it says so")
         check(server.start(), "the JACK server starts again")
         check(wait_until(lambda: len(ports_of_the_standalone()) >= 3, 20),
               "it comes back by itself: " + ", ".join(ports_of_the_standalone()))
