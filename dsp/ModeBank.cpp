@@ -12,11 +12,21 @@ void ModeBank::start (const std::array<Mode, numModes>& modes, float startLevel)
     {
         state.phase[k] = 0.0;
         state.increment[k] = modes[k].increment;
+        state.incrementStep[k] = 0.0;
         state.level[k] = startLevel;
         state.decayFactor[k] = modes[k].decayFactor;
         state.gain[k] = modes[k].gain;
+        state.gainStep[k] = 0.0f;
         state.enabled[k] = modes[k].enabled;
     }
+}
+
+void ModeBank::move (const Motion& motion) noexcept
+{
+    state.increment = motion.increment;
+    state.incrementStep = motion.incrementStep;
+    state.gain = motion.gain;
+    state.gainStep = motion.gainStep;
 }
 
 void ModeBank::silence() noexcept

@@ -30,6 +30,15 @@ public:
     // Every mode starts at phase 0 and the given level.
     void start (const std::array<Mode, numModes>& modes, float startLevel) noexcept;
 
+    // Phase advances and gains that move by their steps after every sample from
+    // the ones given, each mode going on from its phase and level.
+    struct Motion
+    {
+        std::array<double, numModes> increment {}, incrementStep {};
+        std::array<float, numModes> gain {}, gainStep {};
+    };
+    void move (const Motion& motion) noexcept;
+
     // Every level to 0 at once.
     void silence() noexcept;
 

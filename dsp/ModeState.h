@@ -22,9 +22,13 @@ struct ModeState
 
     alignas (32) std::array<double, numModes> phase {};
     alignas (32) std::array<double, numModes> increment {};
+    // What each increment and each gain moves by after every sample: 0, but while
+    // a bend glides or fades a mode.
+    alignas (32) std::array<double, numModes> incrementStep {};
     alignas (32) std::array<float, numModes> level {};
     alignas (32) std::array<float, numModes> decayFactor {};
     alignas (32) std::array<float, numModes> gain {};
+    alignas (32) std::array<float, numModes> gainStep {};
     std::array<bool, numModes> enabled {};
 };
 }

@@ -118,6 +118,7 @@ eightSines (const typename PhaseVectors<Lanes>::Doubles (&phaseArguments)[PhaseV
 // The arguments of a chunk's sines again, one mode and sample at a time, for the
 // few the fast sine left unsettled: the library's sine there. The same operations
 // on the same values as the vector pass, so the same arguments.
+template <bool Ramping>
 [[gnu::always_inline]] inline void librarySinesWhereUnsettled (const ModeState& start, const EightFloats& threshold,
                                                                const std::int64_t (*unsettled)[8], float (*sine)[8],
                                                                int numSamples) noexcept
@@ -125,15 +126,18 @@ eightSines (const typename PhaseVectors<Lanes>::Doubles (&phaseArguments)[PhaseV
     for (std::size_t k = 0; k < 8; ++k)
     {
         double phase = start.phase[k];
+        double increment = start.increment[k];
         float level = start.level[k];
         for (int i = 0; i < numSamples; ++i)
         {
             const bool active = level >= threshold[k];
-            const double next = (active ? start.increment[k] : 0.0) + phase;
+            const double next = (active ? increment : 0.0) + phase;
             phase = next >= 1.0 ? next - 1.0 : next;
             if (unsettled[i][k] < 0)
                 sine[i][k] = (float) std::sin (active ? phase * roundedTwoPi : 1.0);
             level = active ? level * start.decayFactor[k] : level;
+            if constexpr (Ramping)
+                increment = increment + start.incrementStep[k];
         }
     }
 }
@@ -163,11 +167,12 @@ eightSines (const typename PhaseVectors<Lanes>::Doubles (&phaseArguments)[PhaseV
 
 // Sample by sample this is: for every enabled mode still at 0.000001 or more,
 // advance the phase, take the sine and add (sine * gain) * level, then decay the
-// level. It runs in two passes over the chunk so that the eight modes advance
-// side by side in vector registers; every float operation is the same, in the
-// same order, as the plain loop.
-template <int SineLanes, bool FusedSine>
-[[gnu::always_inline]] inline void modeSums (ModeState& state, float* sums, int numSamples) noexcept
+// level; and for every mode, move the increment and the gain by their steps. It
+// runs in two passes over the chunk so that the eight modes advance side by side
+// in vector registers; every float operation is the same, in the same order, as
+// the plain loop. `Ramping` compiles the steps in, for the rare chunks that have any.
+template <int SineLanes, bool FusedSine, bool Ramping>
+[[gnu::always_inline]] inline void modeSumsWith (ModeState& state, float* sums, int numSamples) noexcept
 {
     static_assert (ModeState::numModes == 8, "one vector of eight modes");
     using Phases = PhaseVectors<SineLanes>;
@@ -193,11 +198,12 @@ template <int SineLanes, bool FusedSine>
     EightFloats levels, decay;
     std::memcpy (&levels, state.level.data(), sizeof (levels));
     std::memcpy (&decay, state.decayFactor.data(), sizeof (decay));
-    Doubles phase[vectors], increment[vectors];
+    Doubles phase[vectors], increment[vectors], incrementStep[vectors];
     for (std::size_t n = 0; n < vectors; ++n)
     {
         std::memcpy (&phase[n], state.phase.data() + n * (std::size_t) lanes, sizeof (Doubles));
         std::memcpy (&increment[n], state.increment.data() + n * (std::size_t) lanes, sizeof (Doubles));
+        std::memcpy (&incrementStep[n], state.incrementStep.data() + n * (std::size_t) lanes, sizeof (Doubles));
     }
 
     if (activityHoldsThroughTheChunk (levels, decay, threshold))
@@ -207,16 +213,16 @@ template <int SineLanes, bool FusedSine>
         const EightInts active = levels >= threshold;
         const EightFloats decayHere = active ? decay : EightFloats {} + 1.0f;
         Doubles step[vectors], argumentScale[vectors], argumentOffset[vectors];
+        Masks activeWide[vectors];
         for (std::size_t n = 0; n < vectors; ++n)
         {
-            Masks activeWide;
             if (n == 0)
-                widenedMasks<lanes, 0> (active, activeWide);
+                widenedMasks<lanes, 0> (active, activeWide[n]);
             else
-                widenedMasks<lanes, 4> (active, activeWide);
-            step[n] = activeWide ? increment[n] : Doubles {};
-            argumentScale[n] = activeWide ? Doubles {} + roundedTwoPi : Doubles {};
-            argumentOffset[n] = activeWide ? Doubles {} : Doubles {} + 1.0;
+                widenedMasks<lanes, 4> (active, activeWide[n]);
+            step[n] = activeWide[n] ? increment[n] : Doubles {};
+            argumentScale[n] = activeWide[n] ? Doubles {} + roundedTwoPi : Doubles {};
+            argumentOffset[n] = activeWide[n] ? Doubles {} : Doubles {} + 1.0;
         }
 
         // One sample's phases and levels; its sines' arguments to `argument`.
@@ -227,6 +233,11 @@ template <int SineLanes, bool FusedSine>
             {
                 const Doubles next = step[n] + phase[n];
                 phase[n] = next >= 1.0 ? next - 1.0 : next;
+                if constexpr (Ramping)
+                {
+                    increment[n] = increment[n] + incrementStep[n];
+                    step[n] = activeWide[n] ? increment[n] : Doubles {};
+                }
                 // phase * 2 pi where the mode sounds, 1 where it has stopped: adding
                 // +0, or multiplying by +0, is exact either way, fused or not.
                 if constexpr (FusedSine)
@@ -268,6 +279,8 @@ template <int SineLanes, bool FusedSine>
                 const Doubles next = step + phase[n];
                 phase[n] = next >= 1.0 ? next - 1.0 : next;
                 argument[n] = activeWide[n] ? phase[n] * roundedTwoPi : Doubles {} + 1.0;
+                if constexpr (Ramping)
+                    increment[n] = increment[n] + incrementStep[n];
             }
 
             const EightFloats levelUsed = active ? levels : EightFloats {};
@@ -283,16 +296,21 @@ template <int SineLanes, bool FusedSine>
     // The library's sine where the fast one left the rounding open (about one
     // chunk in two hundred).
     if (__builtin_expect (anyNegative (anyUnsettled), 0))
-        librarySinesWhereUnsettled (start, threshold, unsettled, sine, numSamples);
+        librarySinesWhereUnsettled<Ramping> (start, threshold, unsettled, sine, numSamples);
 
     std::memcpy (state.level.data(), &levels, sizeof (levels));
     for (std::size_t n = 0; n < vectors; ++n)
+    {
         std::memcpy (state.phase.data() + n * (std::size_t) lanes, &phase[n], sizeof (Doubles));
+        if constexpr (Ramping)
+            std::memcpy (state.increment.data() + n * (std::size_t) lanes, &increment[n], sizeof (Doubles));
+    }
 
     // Pass 2: the sum in mode order. A silent mode adds (sine * gain) * 0, a
     // signed zero, which leaves the running sum unchanged, as skipping it would.
-    EightFloats gains;
+    EightFloats gains, gainSteps;
     std::memcpy (&gains, state.gain.data(), sizeof (gains));
+    std::memcpy (&gainSteps, state.gainStep.data(), sizeof (gainSteps));
     int i = 0;
     for (; i + 8 <= numSamples; i += 8)
     {
@@ -305,6 +323,8 @@ template <int SineLanes, bool FusedSine>
             std::memcpy (&sines, sine[i + row], sizeof (sines));
             std::memcpy (&levelsUsed, level[i + row], sizeof (levelsUsed));
             term[row] = (sines * gains) * levelsUsed;
+            if constexpr (Ramping)
+                gains = gains + gainSteps;
         }
 
         const auto mode = transposed (term);
@@ -320,10 +340,39 @@ template <int SineLanes, bool FusedSine>
         std::memcpy (&sines, sine[i], sizeof (sines));
         std::memcpy (&levelsUsed, level[i], sizeof (levelsUsed));
         const EightFloats terms = (sines * gains) * levelsUsed;
+        if constexpr (Ramping)
+            gains = gains + gainSteps;
         float sum = 0.0f;
         for (int k = 0; k < 8; ++k)
             sum = sum + terms[k];
         sums[i] = sum;
     }
+
+    if constexpr (Ramping)
+        std::memcpy (state.gain.data(), &gains, sizeof (gains));
+}
+
+// Whether any increment or gain has a step other than +-0 (the sign shifted out).
+inline bool anyRamps (const ModeState& state) noexcept
+{
+    std::uint64_t bits = 0;
+    for (std::size_t k = 0; k < 8; ++k)
+    {
+        std::uint64_t incrementBits;
+        std::uint32_t gainBits;
+        std::memcpy (&incrementBits, &state.incrementStep[k], sizeof (incrementBits));
+        std::memcpy (&gainBits, &state.gainStep[k], sizeof (gainBits));
+        bits |= (incrementBits << 1) | (std::uint64_t { gainBits } << 1);
+    }
+    return bits != 0;
+}
+
+template <int SineLanes, bool FusedSine>
+[[gnu::always_inline]] inline void modeSums (ModeState& state, float* sums, int numSamples) noexcept
+{
+    if (__builtin_expect (anyRamps (state), 0))
+        modeSumsWith<SineLanes, FusedSine, true> (state, sums, numSamples);
+    else
+        modeSumsWith<SineLanes, FusedSine, false> (state, sums, numSamples);
 }
 }

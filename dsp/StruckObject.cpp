@@ -40,12 +40,16 @@ void StruckObject::setSampleRate (double newSampleRate) noexcept
     if (juce::exactlyEqual (newSampleRate, sampleRate))
         return;
     sampleRate = newSampleRate;
+    bend.setSampleRate (sampleRate);
     strikeDecayFactor = static_cast<float> (std::exp (-1.0 / (sampleRate * strikeTimeConstantSeconds)));
 }
 
-void StruckObject::strike (const VoicePatch& patch, double fundamentalHz, float velocity, std::uint32_t noiseSeed) noexcept
+void StruckObject::strike (const VoicePatch& patch, double fundamentalHz, float velocity, std::uint32_t noiseSeed,
+                           double bendSemitones) noexcept
 {
-    modes.start (modesFor (shapes.shapeFor (patch, sampleRate), fundamentalHz, sampleRate), 0.65f * velocity + 0.35f);
+    auto modeSettings = modesFor (shapes.shapeFor (patch, sampleRate), fundamentalHz, sampleRate);
+    bend.strike (modeSettings, bendSemitones);
+    modes.start (modeSettings, 0.65f * velocity + 0.35f);
     strikeLevel = velocity * patch.strike;
     noiseState = noiseSeed;
 }
@@ -66,6 +70,18 @@ bool StruckObject::hasFallenSilent() const noexcept
     return modes.enabledLevelSum() < silenceThreshold && strikeLevel < silenceThreshold;
 }
 
+void StruckObject::renderBending (float* sums, int numSamples) noexcept
+{
+    // Control steps fall every controlPeriod samples from the start of a render:
+    // a chunk starts on one, as chunkSize is a multiple of the period.
+    static_assert (chunkSize % ModeBend::controlPeriod == 0, "chunks start on a control step");
+    for (int done = 0; done < numSamples; done += ModeBend::controlPeriod)
+    {
+        bend.update (modes);
+        modes.render (sums + done, std::min (ModeBend::controlPeriod, numSamples - done));
+    }
+}
+
 void StruckObject::render (float* left, float* right, int numSamples) noexcept
 {
     // Per sample: the modes' sum, then the strike noise, then half of it into each channel.
@@ -73,7 +89,10 @@ void StruckObject::render (float* left, float* right, int numSamples) noexcept
     for (int done = 0; done < numSamples; done += chunkSize)
     {
         const int length = std::min (chunkSize, numSamples - done);
-        modes.render (sums, length);
+        if (bend.isSettled())
+            modes.render (sums, length);
+        else
+            renderBending (sums, length);
 
         // The strike only decays: once inaudible, it stays so, and the rest of
         // the chunk is the modes' sum alone.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/ModeBank.h"
+#include "dsp/ModeBend.h"
 #include "dsp/ModeShape.h"
 #include "dsp/VoicePatch.h"
 
@@ -39,8 +40,13 @@ public:
 
     // Strikes the object afresh, whatever it was doing: every mode restarts at phase
     // 0 and a level that follows the velocity (0 to 1), and the noise burst starts
-    // from `noiseSeed` at velocity times strike.
-    void strike (const VoicePatch& patch, double fundamentalHz, float velocity, std::uint32_t noiseSeed) noexcept;
+    // from `noiseSeed` at velocity times strike. The modes sound bent by
+    // `bendSemitones` from the start.
+    void strike (const VoicePatch& patch, double fundamentalHz, float velocity, std::uint32_t noiseSeed,
+                 double bendSemitones = 0.0) noexcept;
+
+    // The modes glide to a bend of `semitones` from their fundamental (see ModeBend).
+    void bendTo (double semitones) noexcept { bend.glideTo (semitones); }
 
     // Adds numSamples of the sound, halved, to `left` and, unless it is null, to `right`.
     void render (float* left, float* right, int numSamples) noexcept;
@@ -55,7 +61,10 @@ public:
     void silence() noexcept;
 
 private:
+    void renderBending (float* sums, int numSamples) noexcept;
+
     ModeBank modes;
+    ModeBend bend;
     ModeShapeCache shapes;
     double sampleRate = 0.0;
     float strikeDecayFactor = 0.0f;

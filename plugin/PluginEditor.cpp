@@ -2,6 +2,7 @@
 
 #include "plugin/Parameters.h"
 #include "plugin/Presets.h"
+#include "plugin/ShippedTunings.h"
 #include "ui/LabeledCombo.h"
 #include "ui/LabeledKnob.h"
 #include "ui/Theme.h"
@@ -12,13 +13,16 @@ constexpr int editorWidth = 720;
 constexpr int editorHeight = 400;
 constexpr int cellWidth = 86;
 constexpr int cellHeight = 90;
+constexpr int timerHz = 15;
+constexpr int problemSeconds = 12; // how long a message about a tuning file stays
 }
 
 SorvekEditor::SorvekEditor (SorvekProcessor& owner)
     : juce::AudioProcessorEditor (owner),
       processorRef (owner),
       meter (owner.meterLevels, "OUT"),
-      keyboard (owner.keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard)
+      keyboard (owner.keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard),
+      tuningMenu (owner.tuning, shippedTunings())
 {
     setLookAndFeel (&lookAndFeel);
 
@@ -68,6 +72,17 @@ SorvekEditor::SorvekEditor (SorvekProcessor& owner)
     keyboard.setLowestVisibleKey (36);
     addAndMakeVisible (keyboard);
 
+    settingsButton.onClick = [this] { showTuningMenu(); };
+    addAndMakeVisible (settingsButton);
+    tuningName.setJustificationType (juce::Justification::centredRight);
+    tuningName.setMinimumHorizontalScale (0.6f);
+    addAndMakeVisible (tuningName);
+    tuningProblem.setJustificationType (juce::Justification::centredLeft);
+    tuningProblem.setMinimumHorizontalScale (0.7f);
+    addChildComponent (tuningProblem);
+    styleTuningLabels();
+    showTuningName();
+
     // Children added after setLookAndFeel draw with it, but widgets that copy colours
     // when built (the knobs' value boxes) only take them on a look-and-feel change.
     sendLookAndFeelChange();
@@ -79,7 +94,7 @@ SorvekEditor::SorvekEditor (SorvekProcessor& owner)
     setCachedComponentImage (frame);
     frameTheme = qel::ui::theme();
 
-    startTimerHz (15);
+    startTimerHz (timerHz);
     setSize (editorWidth, editorHeight);
 }
 
@@ -97,6 +112,67 @@ void SorvekEditor::applySelectedPreset()
         return;
 
     processorRef.setCurrentProgram (id - 1);
+}
+
+void SorvekEditor::showTuningMenu()
+{
+    tuningMenu.build().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&settingsButton),
+                                      [safe = juce::Component::SafePointer<SorvekEditor> (this)] (int itemId)
+                                      {
+                                          if (safe == nullptr || itemId == 0)
+                                              return;
+                                          if (const auto kind = TuningMenu::fileKindOf (itemId);
+                                              kind != TuningMenu::FileKind::none)
+                                              safe->chooseTuningFile (kind);
+                                          else
+                                              safe->showTuningProblem (safe->tuningMenu.choose (itemId));
+                                      });
+}
+
+void SorvekEditor::chooseTuningFile (TuningMenu::FileKind kind)
+{
+    const bool scale = kind == TuningMenu::FileKind::scale;
+    fileChooser = std::make_unique<juce::FileChooser> (scale ? "Load a Scala scale" : "Load a Scala keyboard mapping",
+                                                       juce::File::getSpecialLocation (juce::File::userHomeDirectory),
+                                                       scale ? "*.scl" : "*.kbm");
+    fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                              [safe = juce::Component::SafePointer<SorvekEditor> (this), kind] (const juce::FileChooser& chooser)
+                              {
+                                  if (safe != nullptr && chooser.getResult() != juce::File())
+                                      safe->loadTuningFile (chooser.getResult(), kind);
+                              });
+}
+
+void SorvekEditor::loadTuningFile (const juce::File& file, TuningMenu::FileKind kind)
+{
+    auto& tuning = processorRef.tuning;
+    showTuningProblem (kind == TuningMenu::FileKind::scale ? tuning.loadScale (file) : tuning.loadMapping (file));
+}
+
+void SorvekEditor::showTuningProblem (const juce::String& problem)
+{
+    tuningProblem.setText (problem, juce::dontSendNotification);
+    tuningProblem.setTooltip (problem);
+    tuningProblem.setVisible (problem.isNotEmpty());
+    problemTicksLeft = problem.isNotEmpty() ? problemSeconds * timerHz : 0;
+    showTuningName();
+}
+
+void SorvekEditor::styleTuningLabels()
+{
+    const auto& t = qel::ui::theme();
+    tuningName.setFont (qel::ui::sansFont (t.smallSize + 1.0f, false));
+    tuningName.setColour (juce::Label::textColourId, t.textDim);
+    tuningProblem.setFont (qel::ui::sansFont (t.smallSize + 1.0f, false));
+    tuningProblem.setColour (juce::Label::textColourId, t.hot);
+}
+
+void SorvekEditor::showTuningName()
+{
+    shownTuningChange = processorRef.tuning.changeCount();
+    const auto settings = processorRef.tuning.settings();
+    tuningName.setText (settings.describe(), juce::dontSendNotification);
+    tuningName.setTooltip (settings.describe());
 }
 
 void SorvekEditor::showHostMenu (const juce::String& parameterID, juce::Point<int> position)
@@ -117,6 +193,12 @@ void SorvekEditor::timerCallback()
     if (presetBox.getSelectedId() != currentProgramId)
         presetBox.setSelectedId (currentProgramId, juce::dontSendNotification);
 
+    // A tuning the host restored or the menu chose shows too; a message fades in time.
+    if (shownTuningChange != processorRef.tuning.changeCount())
+        showTuningName();
+    if (problemTicksLeft > 0 && --problemTicksLeft == 0)
+        tuningProblem.setVisible (false);
+
     // The whole window again, from what was drawn: a control, the meter or a key
     // that changed has drawn itself anew already. A changed theme draws all again.
     const auto& t = qel::ui::theme();
@@ -126,6 +208,7 @@ void SorvekEditor::timerCallback()
         return;
     }
     frameTheme = t;
+    styleTuningLabels();
     repaint();
 }
 
@@ -161,8 +244,12 @@ void SorvekEditor::resized()
     header.removeFromLeft (250); // the painted title block
     presetBox.setBounds (header.removeFromRight (160).reduced (4, 14));
     meter.setBounds (header.removeFromRight (60).reduced (4, 6));
+    settingsButton.setBounds (header.removeFromRight (34).withSizeKeepingCentre (24, 24));
+    tuningName.setBounds (header.reduced (0, 16));
 
     keyboard.setBounds (area.removeFromBottom (74).reduced (0, 6));
+    // The free end of the grid's last row, above the keyboard.
+    tuningProblem.setBounds (area.getX() + cellWidth + 6, keyboard.getY() - 28, area.getWidth() - cellWidth - 6, 20);
     area.removeFromTop (6);
 
     const int columns = std::max (area.getWidth() / cellWidth, 1);

@@ -6,6 +6,7 @@
 #include "plugin/PluginEditor.h"
 #include "plugin/Presets.h"
 #include "plugin/StateReader.h"
+#include "plugin/TuningStateFormat.h"
 
 #include <cmath>
 
@@ -35,8 +36,9 @@ SorvekProcessor::SorvekProcessor()
 
     synth.addSound (new SorvekSound());
     for (int i = 0; i < SorvekSynthesiser::maxVoices; ++i)
-        synth.addVoice (new SorvekVoice (&voiceParams));
+        synth.addVoice (new SorvekVoice (&voiceParams, tuning.live()));
     synth.setNoteStealingEnabled (true);
+    synth.setTuning (tuning.live());
 
     // Built here, off the audio thread, where a host's program change may first reach it.
     Presets::getFactoryPresets();
@@ -143,9 +145,14 @@ const juce::String SorvekProcessor::getProgramName (int index)
 
 void SorvekProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    const auto state = apvts.copyState();
+    auto state = apvts.copyState();
     if (! state.isValid())
         return;
+
+    // The default tuning saves nothing: such a state is what builds that know no tunings save.
+    const auto tuningSettings = tuning.settings();
+    if (tuningSettings != TuningSettings {})
+        state.appendChild (tuningSettings.toValueTree(), nullptr);
 
     juce::MemoryOutputStream stream (destData, false);
     state.writeToStream (stream);
@@ -156,6 +163,13 @@ void SorvekProcessor::setStateInformation (const void* data, int sizeInBytes)
     auto state = StateReader::read (data, (size_t) std::max (0, sizeInBytes));
     if (! state.isValid())
         return;
+
+    // A state without a tuning was saved with the default one, or before there were tunings.
+    const auto savedTuning = state.getChildWithName (TuningStateFormat::treeType);
+    tuning.restore (TuningSettings::fromValueTree (savedTuning));
+    for (auto child = state.getChildWithName (TuningStateFormat::treeType); child.isValid();
+         child = state.getChildWithName (TuningStateFormat::treeType))
+        state.removeChild (child, nullptr);
 
     // A non-finite value would pass unclamped into the parameter: keep the current one.
     for (auto child : state)

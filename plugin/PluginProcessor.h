@@ -3,6 +3,7 @@
 #include "dsp/OutputStage.h"
 #include "plugin/SorvekSynthesiser.h"
 #include "plugin/SorvekVoice.h"
+#include "plugin/TuningControl.h"
 #include "ui/MeterLevels.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -48,6 +49,9 @@ public:
     // The members in the order they are built (and, reversed, torn down); the
     // editor uses the public ones.
     juce::AudioProcessorValueTreeState apvts;
+
+    // The tuning and bend range: saved with the state, not host parameters.
+    TuningControl tuning;
 
 private:
     VoiceParams voiceParams;

@@ -67,6 +67,12 @@ juce::SynthesiserVoice* SorvekSynthesiser::findVoiceToSteal (juce::SynthesiserSo
     return top != nullptr ? top : low;
 }
 
+void SorvekSynthesiser::noteOn (int midiChannel, int midiNoteNumber, float velocity)
+{
+    if (tuning->sounds (midiNoteNumber))
+        juce::Synthesiser::noteOn (midiChannel, midiNoteNumber, velocity);
+}
+
 void SorvekSynthesiser::allSoundOff() noexcept
 {
     const juce::ScopedLock sl (lock);

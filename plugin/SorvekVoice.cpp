@@ -1,7 +1,5 @@
 #include "plugin/SorvekVoice.h"
 
-#include "dsp/NoteFrequency.h"
-
 #include <typeinfo>
 
 namespace
@@ -18,8 +16,9 @@ qel::VoicePatch patchOf (const VoiceParams& params) noexcept
 }
 }
 
-SorvekVoice::SorvekVoice (const VoiceParams* parameterSource)
-    : params (parameterSource)
+SorvekVoice::SorvekVoice (const VoiceParams* parameterSource, const LiveTuning& tuningSource)
+    : params (parameterSource),
+      tuning (tuningSource)
 {
 }
 
@@ -30,11 +29,26 @@ bool SorvekVoice::canPlaySound (juce::SynthesiserSound* sound)
     return sound != nullptr && typeid (*sound) == typeid (SorvekSound);
 }
 
-void SorvekVoice::startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound*, int)
+void SorvekVoice::startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound*, int pitchWheelPosition)
 {
+    // The synthesiser starts no key the tuning leaves silent; the tuning may have
+    // changed since it looked.
+    const double hz = tuning.hzOf (midiNoteNumber);
+    if (! (hz > 0.0))
+    {
+        object.silence();
+        clearCurrentNote();
+        return;
+    }
+
     object.setSampleRate (getSampleRate());
-    object.strike (patchOf (*params), qel::equalTemperamentHz (midiNoteNumber), velocity,
-                   qel::StruckObject::noiseSeedForKey (midiNoteNumber));
+    object.strike (patchOf (*params), hz, velocity, qel::StruckObject::noiseSeedForKey (midiNoteNumber),
+                   tuning.bendSemitones (pitchWheelPosition));
+}
+
+void SorvekVoice::pitchWheelMoved (int newPitchWheelValue)
+{
+    object.bendTo (tuning.bendSemitones (newPitchWheelValue));
 }
 
 void SorvekVoice::stopNote (float, bool allowTailOff)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/StruckObject.h"
+#include "plugin/LiveTuning.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -24,17 +25,18 @@ public:
 };
 
 // The synthesiser's voice: it strikes the engine's struck object with the note's
-// frequency and the parameters' values, and frees itself once the object is silent.
+// frequency in the tuning and the parameters' values, bends it with its channel's
+// pitch wheel, and frees itself once the object is silent.
 class SorvekVoice final : public juce::SynthesiserVoice
 {
 public:
-    explicit SorvekVoice (const VoiceParams* parameterSource);
+    explicit SorvekVoice (const VoiceParams* parameterSource, const LiveTuning& tuningSource = LiveTuning::standard());
     ~SorvekVoice() override = default;
 
     bool canPlaySound (juce::SynthesiserSound* sound) override;
     void startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound*, int pitchWheelPosition) override;
     void stopNote (float velocity, bool allowTailOff) override;
-    void pitchWheelMoved (int) override {}
+    void pitchWheelMoved (int newPitchWheelValue) override;
     void controllerMoved (int, int) override {}
     void renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples) override;
 
@@ -45,5 +47,6 @@ public:
 
 private:
     const VoiceParams* params;
+    const LiveTuning& tuning;
     qel::StruckObject object;
 };

@@ -34,7 +34,9 @@ struct Block
 // notes wake it.
 constexpr double longSilenceSeconds = 20.0; // the shortest tail dies in about 19 s
 
-std::vector<Block> passage (double rate, double silenceSeconds)
+// With `bentChannels`, notes go to that many channels, whose pitch wheels move
+// (a bend range makes them bend); without, everything is on channel 1.
+std::vector<Block> passage (double rate, double silenceSeconds, int bentChannels = 0)
 {
     std::mt19937 random (77);
     const auto uniform = [&random] { return (float) (random() % 10001) / 10000.0f; };
@@ -78,15 +80,27 @@ std::vector<Block> passage (double rate, double silenceSeconds)
                 {
                     const auto at = (int) (random() % (unsigned) block.size);
                     const int note = 12 + (int) (random() % 110);
+                    const int channel = bentChannels > 0 ? 1 + (int) (random() % (unsigned) bentChannels) : 1;
                     switch (random() % 8)
                     {
-                        case 0: block.midi.addEvent (juce::MidiMessage::noteOff (1, note), at); break;
+                        case 0: block.midi.addEvent (juce::MidiMessage::noteOff (channel, note), at); break;
                         case 1:
-                            block.midi.addEvent (juce::MidiMessage::controllerEvent (1, 64, (int) (random() % 128)), at);
+                            block.midi.addEvent (juce::MidiMessage::controllerEvent (channel, 64, (int) (random() % 128)), at);
                             break;
-                        case 2: block.midi.addEvent (juce::MidiMessage::allNotesOff (1), at); break;
-                        default: block.midi.addEvent (juce::MidiMessage::noteOn (1, note, 0.05f + 0.95f * uniform()), at); break;
+                        case 2: block.midi.addEvent (juce::MidiMessage::allNotesOff (channel), at); break;
+                        default:
+                            block.midi.addEvent (juce::MidiMessage::noteOn (channel, note, 0.05f + 0.95f * uniform()), at);
+                            break;
                     }
+                }
+
+                // Wheels thrown anywhere, the centre and both ends included.
+                for (int n = bentChannels > 0 ? (int) (random() % 3) : 0; n > 0; --n)
+                {
+                    const int positions[] = { 0, 8192, 16383, (int) (random() % 16384) };
+                    block.midi.addEvent (
+                        juce::MidiMessage::pitchWheel (1 + (int) (random() % (unsigned) bentChannels), positions[random() % 4]),
+                        (int) (random() % (unsigned) block.size));
                 }
             }
             for (auto& setting : block.settings)
@@ -103,11 +117,29 @@ std::vector<Block> passage (double rate, double silenceSeconds)
     return blocks;
 }
 
+// A tuning both engines play in: 19 equal steps to the octave on a twelve-key
+// pattern with two silent keys, and a pitch wheel that reaches an octave.
+TuningSettings nineteenEqual()
+{
+    TuningSettings settings;
+    settings.bendRange = 12;
+    settings.scaleName = "19-edo";
+    settings.scaleText = "! 19-edo.scl\n19 equal steps\n 19\n";
+    for (int step = 1; step < 19; ++step)
+        settings.scaleText << " " << juce::String (1200.0 * step / 19.0, 5) << "\n";
+    settings.scaleText << " 2/1\n";
+    settings.mappingName = "twelve-keys";
+    settings.mappingText = "12\n0\n127\n60\n69\n440.0\n19\n0\nx\n3\n5\n6\n8\nx\n11\n13\n14\n16\n17\n";
+    return settings;
+}
+
 // Plays the passage through the plain engine; `take` sees each block and where it starts.
 void playReference (const std::vector<Block>& blocks, double rate, int channels,
-                    const std::function<void (long, const juce::AudioBuffer<float>&)>& take)
+                    const std::function<void (long, const juce::AudioBuffer<float>&)>& take, const TuningSettings& tuning = {})
 {
     reference::Instrument plain;
+    if (tuning != TuningSettings {})
+        plain.setTuning (std::get<qel::KeyTuning> (tuning.keys()).hz, tuning.bendRange);
     plain.setParameter ("drive", 0.1f);
     plain.setParameter ("volume", -8.0f);
     plain.prepare (rate);
@@ -125,23 +157,28 @@ void playReference (const std::vector<Block>& blocks, double rate, int channels,
     }
 }
 
-std::vector<float> renderReference (const std::vector<Block>& blocks, double rate, int channels)
+std::vector<float> renderReference (const std::vector<Block>& blocks, double rate, int channels,
+                                    const TuningSettings& tuning = {})
 {
     std::vector<float> out;
-    playReference (blocks, rate, channels,
-                   [&out] (long, const juce::AudioBuffer<float>& buffer)
-                   {
-                       for (int c = 0; c < buffer.getNumChannels(); ++c)
-                           out.insert (out.end(), buffer.getReadPointer (c), buffer.getReadPointer (c) + buffer.getNumSamples());
-                   });
+    playReference (
+        blocks, rate, channels,
+        [&out] (long, const juce::AudioBuffer<float>& buffer)
+        {
+            for (int c = 0; c < buffer.getNumChannels(); ++c)
+                out.insert (out.end(), buffer.getReadPointer (c), buffer.getReadPointer (c) + buffer.getNumSamples());
+        },
+        tuning);
     return out;
 }
 
 // Compares as it goes and reports the first difference.
 ::testing::AssertionResult matchesReference (const std::vector<Block>& blocks, double rate, int channels,
-                                             const std::vector<float>& expected)
+                                             const std::vector<float>& expected, const TuningSettings& tuning = {})
 {
     SorvekProcessor processor;
+    if (const auto problem = processor.tuning.apply (tuning); problem.isNotEmpty())
+        return ::testing::AssertionFailure() << problem;
     processor.setPlayConfigDetails (0, channels, rate, 4096);
     const auto set = [&processor] (const char* id, float value)
     {
@@ -188,6 +225,25 @@ TEST (EngineEquivalence, EveryKernelVariantMatchesTheStraightforwardFormulas)
             {
                 qel::useKernels (kernels);
                 EXPECT_TRUE (matchesReference (blocks, rate, channels, expected))
+                    << kernels.name << " at " << rate << " Hz, " << channels << " channel(s)";
+            }
+        }
+}
+
+TEST (EngineEquivalence, WithATuningAndBendingWheelsEveryKernelVariantStillMatches)
+{
+    const RestoreKernels restore;
+    const auto tuning = nineteenEqual();
+
+    for (const double rate : { 44100.0, 96000.0 })
+        for (const int channels : { 1, 2 })
+        {
+            const auto blocks = passage (rate, 0.5, 3);
+            const auto expected = renderReference (blocks, rate, channels, tuning);
+            for (const auto& kernels : qel::kernelsForThisProcessor())
+            {
+                qel::useKernels (kernels);
+                EXPECT_TRUE (matchesReference (blocks, rate, channels, expected, tuning))
                     << kernels.name << " at " << rate << " Hz, " << channels << " channel(s)";
             }
         }

@@ -81,13 +81,17 @@ void plainModeSums (qel::ModeState& state, float* sums, int numSamples)
         float sum = 0.0f;
         for (size_t k = 0; k < 8; ++k)
         {
+            const float gain = state.gain[k];
+            const double increment = state.increment[k];
+            state.gain[k] = state.gain[k] + state.gainStep[k];
+            state.increment[k] = state.increment[k] + state.incrementStep[k];
             if (! state.enabled[k] || ! (state.level[k] >= qel::inaudibleLevel))
                 continue;
-            double phase = state.increment[k] + state.phase[k];
+            double phase = increment + state.phase[k];
             if (phase >= 1.0)
                 phase = phase - 1.0;
             state.phase[k] = phase;
-            sum = sum + ((float) std::sin (phase * twoPi) * state.gain[k]) * state.level[k];
+            sum = sum + ((float) std::sin (phase * twoPi) * gain) * state.level[k];
             state.level[k] = state.level[k] * state.decayFactor[k];
         }
         sums[i] = sum;
@@ -111,8 +115,11 @@ TEST (ModeBank, EveryVariantMatchesThePlainLoopAsModesStopMidChunk)
             for (size_t k = 0; k < 8; ++k)
             {
                 state.phase[k] = unit (random);
-                state.increment[k] = 0.45 * unit (random);
+                state.increment[k] = 0.01 + 0.44 * unit (random);
                 state.gain[k] = (float) unit (random);
+                // Now and then increments and gains that ramp, as while a bend glides.
+                state.incrementStep[k] = trial % 3 == 0 ? 1.0e-5 * (unit (random) - 0.5) : 0.0;
+                state.gainStep[k] = trial % 3 == 0 ? (float) (0.001 * (unit (random) - 0.5)) : 0.0f;
                 state.enabled[k] = random() % 8 != 0;
                 switch (random() % 4)
                 {
@@ -148,5 +155,7 @@ TEST (ModeBank, EveryVariantMatchesThePlainLoopAsModesStopMidChunk)
             }
             EXPECT_EQ (std::memcmp (state.level.data(), expected.level.data(), sizeof (state.level)), 0);
             EXPECT_EQ (std::memcmp (state.phase.data(), expected.phase.data(), sizeof (state.phase)), 0);
+            EXPECT_EQ (std::memcmp (state.gain.data(), expected.gain.data(), sizeof (state.gain)), 0);
+            EXPECT_EQ (std::memcmp (state.increment.data(), expected.increment.data(), sizeof (state.increment)), 0);
         }
 }

@@ -80,7 +80,7 @@ TEST (HostPath, FactoryListsTheThreeClassesUnderTheirFixedIds)
     EXPECT_TRUE (info.contains ("\"Instrument\",\n        \"Synth\""));
 }
 
-TEST (HostPath, HostSeesTheEightParametersThenOnlyTheFrameworksOwn)
+TEST (HostPath, HostSeesTheEightParametersThenOnlyTheFrameworksOwnAndTheWheels)
 {
     const auto plugin = loadBuiltPlugin();
     ASSERT_NE (plugin, nullptr);
@@ -91,12 +91,27 @@ TEST (HostPath, HostSeesTheEightParametersThenOnlyTheFrameworksOwn)
     for (int i = 0; i < expected.size(); ++i)
         EXPECT_EQ (parameters[i]->getName (100), expected[i]) << i;
 
-    juce::StringArray framework;
+    // Besides them the bypass, the program list, and one hidden stand-in per
+    // channel through which a VST3 host sends the pitch wheel, which no automation
+    // lane offers.
+    juce::StringArray framework, wheels;
     for (int i = expected.size(); i < parameters.size(); ++i)
-        framework.add (parameters[i]->getName (100));
+    {
+        const auto name = parameters[i]->getName (100);
+        if (name.startsWith ("Pitch Bend "))
+        {
+            wheels.add (name);
+            EXPECT_FALSE (parameters[i]->isAutomatable()) << name;
+            EXPECT_EQ (parameters[i]->getValue(), 0.5f) << name;
+        }
+        else
+            framework.add (name);
+    }
     EXPECT_TRUE (framework.contains ("Bypass")) << framework.joinIntoString (", ");
     for (const auto& name : framework)
         EXPECT_TRUE (name == "Bypass" || name == "Program") << name;
+    EXPECT_EQ (wheels.size(), 16) << wheels.joinIntoString (", ");
+    EXPECT_TRUE (wheels.contains ("Pitch Bend 1") && wheels.contains ("Pitch Bend 16"));
 
     // Host-side identifiers are the hashes of the plug-in's own identifiers.
     for (const auto* id : { "material", "decay", "volume" })

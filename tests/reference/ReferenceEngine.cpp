@@ -16,7 +16,7 @@ double libraryValue (double x)
 }
 }
 
-void Voice::startNote (int n, float v, juce::SynthesiserSound*, int)
+void Voice::startNote (int n, float v, juce::SynthesiserSound*, int wheel)
 {
     const float M = params->material->load(), D = params->decay->load(), B = params->bright->load();
     const float S = params->strike->load(), H = params->inharm->load();
@@ -24,7 +24,9 @@ void Voice::startNote (int n, float v, juce::SynthesiserSound*, int)
     const int row = std::clamp (m, 0, 3);
     const double sr = getSampleRate();
     const double p = (double) (0.06f * H + 1.0f);
-    const double f0 = std::pow (2.0, (n - 69) / 12.0) * 440.0;
+    const double f0 = tuning->hz[(size_t) n];
+    bendNow = bendTarget = bendOf (wheel);
+    bendRatio = bendNow == 0.0 ? 1.0 : std::pow (2.0, bendNow / 12.0);
     const double T = (double) (D * D * 12.0f + 0.3f);
     const double b = (double) B + 0.5;
     const float L = 0.65f * v + 0.35f;
@@ -35,16 +37,82 @@ void Voice::startNote (int n, float v, juce::SynthesiserSound*, int)
         if (m <= 0)
             r = r / qel::bellFundamentalRatio;
         const double F = r * f0;
+        unbentIncrement[k] = F / sr;
         modeIncrement[k] = F / sr;
         modeEnabled[k] = F < 0.45 * sr;
+        if (bendNow != 0.0)
+        {
+            const double bent = unbentIncrement[k] * bendRatio;
+            modeEnabled[k] = bent < 0.45;
+            modeIncrement[k] = std::min (bent, 0.5);
+        }
         const double Tk = T / (1.0 + 0.8 * (double) k);
         modeDecayFactor[k] = (float) std::exp (-6.9077553 / (Tk * sr));
         modeGain[k] = (float) std::pow (b, 0.7 * (double) k) / (1.0f + 0.7f * (float) k);
+        unbentGain[k] = modeGain[k];
+        gainTarget[k] = modeGain[k];
+        modeGainStep[k] = 0.0f;
+        incrementTarget[k] = modeIncrement[k];
+        modeIncrementStep[k] = 0.0;
+        fade[k] = 1.0f;
         modeLevel[k] = L;
         modePhase[k] = 0.0;
     }
     strikeLevel = v * S;
     noiseState = (std::uint32_t) n ^ 0x1234567u;
+}
+
+double Voice::bendOf (int wheelPosition) const
+{
+    const int offset = wheelPosition - 8192;
+    return tuning->bendRange * (offset / (offset >= 0 ? 8191.0 : 8192.0));
+}
+
+// Every 16 samples: the bend glides towards its target (time constant 5 ms), each
+// mode fades towards silence at or above 0.45 of the sample rate and back below
+// it (20 ms for the whole way), and its gain falls in proportion between there
+// and half the sample rate. An increment or gain that changes gets there in
+// equal steps, one after every sample of the next 16; one that stays is set exactly.
+void Voice::bendStep()
+{
+    const double sr = getSampleRate();
+    if (bendNow != bendTarget)
+    {
+        bendNow = bendNow + (bendTarget - bendNow) * (1.0 - std::exp (-16 / (0.005 * sr)));
+        if (std::abs (bendTarget - bendNow) < 0.0001)
+            bendNow = bendTarget;
+        bendRatio = bendNow == 0.0 ? 1.0 : std::pow (2.0, bendNow / 12.0);
+    }
+
+    const auto step = (float) (16 / (0.02 * sr));
+    for (size_t k = 0; k < 8; ++k)
+    {
+        const double bent = unbentIncrement[k] * bendRatio;
+        const float towards = bent < 0.45 ? 1.0f : 0.0f;
+        if (modeEnabled[k] && towards > fade[k])
+            fade[k] = std::min (fade[k] + step, towards);
+        else if (modeEnabled[k] && towards < fade[k])
+            fade[k] = std::max (fade[k] - step, towards);
+        const float taper = bent <= 0.45 ? 1.0f : bent >= 0.5 ? 0.0f : (float) ((0.5 - bent) / (0.5 - 0.45));
+        const double nextIncrement = std::min (bent, 0.5);
+        if (! modeEnabled[k] || nextIncrement == incrementTarget[k])
+        {
+            modeIncrement[k] = nextIncrement;
+            modeIncrementStep[k] = 0.0;
+        }
+        else
+            modeIncrementStep[k] = (nextIncrement - modeIncrement[k]) / 16;
+        incrementTarget[k] = nextIncrement;
+        const float next = unbentGain[k] * std::min (fade[k], taper);
+        if (! modeEnabled[k] || next == gainTarget[k])
+        {
+            modeGain[k] = next;
+            modeGainStep[k] = 0.0f;
+        }
+        else
+            modeGainStep[k] = (next - modeGain[k]) / 16.0f;
+        gainTarget[k] = next;
+    }
 }
 
 void Voice::stopNote (float, bool allowTailOff)
@@ -60,6 +128,12 @@ void Voice::cut()
     modeLevel.fill (0.0f);
     strikeLevel = 0.0f;
     clearCurrentNote();
+}
+
+void Synth::noteOn (int midiChannel, int midiNoteNumber, float velocity)
+{
+    if (tuning->hz[(size_t) midiNoteNumber] > 0.0)
+        SorvekSynthesiser::noteOn (midiChannel, midiNoteNumber, velocity);
 }
 
 void Synth::handleMidiEvent (const juce::MidiMessage& message)
@@ -85,17 +159,23 @@ void Voice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, 
     const auto strikeDecay = (float) std::exp (-1.0 / (getSampleRate() * 0.004));
     for (int i = startSample; i < startSample + numSamples; ++i)
     {
+        if ((i - startSample) % 16 == 0)
+            bendStep();
         float out = 0.0f;
         for (size_t k = 0; k < 8; ++k)
         {
+            const float gain = modeGain[k];
+            const double increment = modeIncrement[k];
+            modeGain[k] = modeGain[k] + modeGainStep[k];
+            modeIncrement[k] = modeIncrement[k] + modeIncrementStep[k];
             if (! modeEnabled[k] || ! (modeLevel[k] >= 0.000001f))
                 continue;
-            double ph = modeIncrement[k] + modePhase[k];
+            double ph = increment + modePhase[k];
             if (ph >= 1.0)
                 ph = ph - 1.0;
             modePhase[k] = ph;
             const auto s = (float) std::sin (ph * qel::roundedTwoPi);
-            out = out + (s * modeGain[k]) * modeLevel[k];
+            out = out + (s * gain) * modeLevel[k];
             modeLevel[k] = modeLevel[k] * modeDecayFactor[k];
         }
         if (strikeLevel > 0.000001f)
@@ -199,9 +279,11 @@ void Reverb::process (float* left, float* right, int numSamples)
 
 Instrument::Instrument()
 {
+    for (int n = 0; n < 128; ++n)
+        tuning.hz[(size_t) n] = std::pow (2.0, (n - 69) / 12.0) * 440.0;
     synth.addSound (new SorvekSound());
     for (int i = 0; i < 8; ++i)
-        synth.addVoice (new Voice (&voiceParams));
+        synth.addVoice (new Voice (&voiceParams, &tuning));
     synth.setNoteStealingEnabled (true);
 }
 
@@ -220,6 +302,12 @@ void Instrument::prepare (double rate)
     resetDrive();
     reverb.prepare (rate);
     wetBuffer.setSize (2, 4096);
+}
+
+void Instrument::setTuning (const std::array<double, 128>& keyHz, int bendRange)
+{
+    tuning.hz = keyHz;
+    tuning.bendRange = bendRange;
 }
 
 void Instrument::resetDrive()

@@ -13,18 +13,26 @@
 // optimised; it must produce the very same samples.
 namespace reference
 {
+// The keys' fundamentals (NaN: the key does not sound) and the pitch wheel's range.
+struct Tuning
+{
+    std::array<double, 128> hz {};
+    int bendRange = 0;
+};
+
 class Voice final : public juce::SynthesiserVoice
 {
 public:
-    explicit Voice (const VoiceParams* source)
-        : params (source)
+    Voice (const VoiceParams* source, const Tuning* tuningSource)
+        : params (source),
+          tuning (tuningSource)
     {
     }
 
     bool canPlaySound (juce::SynthesiserSound* sound) override { return dynamic_cast<SorvekSound*> (sound) != nullptr; }
     void startNote (int note, float velocity, juce::SynthesiserSound*, int) override;
     void stopNote (float, bool allowTailOff) override;
-    void pitchWheelMoved (int) override {}
+    void pitchWheelMoved (int position) override { bendTarget = bendOf (position); }
     void controllerMoved (int, int) override {}
     void renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples) override;
     using juce::SynthesiserVoice::renderNextBlock;
@@ -33,9 +41,15 @@ public:
     void cut();
 
 private:
+    double bendOf (int wheelPosition) const;
+    void bendStep();
+
     const VoiceParams* params;
-    std::array<double, 8> modePhase {}, modeIncrement {};
-    std::array<float, 8> modeGain {}, modeLevel {}, modeDecayFactor {};
+    const Tuning* tuning;
+    std::array<double, 8> modePhase {}, modeIncrement {}, unbentIncrement {}, modeIncrementStep {}, incrementTarget {};
+    std::array<float, 8> modeGain {}, modeLevel {}, modeDecayFactor {}, unbentGain {}, fade {};
+    std::array<float, 8> modeGainStep {}, gainTarget {};
+    double bendNow = 0.0, bendTarget = 0.0, bendRatio = 1.0;
     float strikeLevel = 0.0f;
     std::array<bool, 8> modeEnabled {};
     std::uint32_t noiseState = 1;
@@ -61,11 +75,23 @@ private:
     float damping = 0.41f;
 };
 
-// The plug-in's voice allocation, with All Sound Off cutting these voices.
+// The plug-in's voice allocation, with All Sound Off cutting these voices; a key
+// the tuning leaves silent starts nothing.
 class Synth final : public SorvekSynthesiser
 {
+public:
+    explicit Synth (const Tuning* tuningSource)
+        : tuning (tuningSource)
+    {
+    }
+
+    void noteOn (int midiChannel, int midiNoteNumber, float velocity) override;
+
 protected:
     void handleMidiEvent (const juce::MidiMessage& message) override;
+
+private:
+    const Tuning* tuning;
 };
 
 // The whole instrument: synthesiser, Space, drive, volume, as one block function.
@@ -76,6 +102,7 @@ public:
 
     void prepare (double rate);
     void setParameter (const char* id, float plainValue);
+    void setTuning (const std::array<double, 128>& keyHz, int bendRange);
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
 
 private:
@@ -86,7 +113,8 @@ private:
     std::atomic<float> material { 0.0f }, decay { 0.5f }, bright { 0.5f }, strike { 0.3f }, inharm { 0.3f };
     float space = 0.35f, drive = 0.1f, volume = -8.0f;
     VoiceParams voiceParams { &material, &decay, &bright, &strike, &inharm };
-    Synth synth;
+    Tuning tuning;
+    Synth synth { &tuning };
     std::array<double, 2> lastArgument {}, lastAntiderivative {};
     juce::SmoothedValue<float> driveGain { 1.0f }, volumeGain { 1.0f };
     Reverb reverb;

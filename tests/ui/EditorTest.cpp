@@ -1,3 +1,4 @@
+#include "BuildPaths.h"
 #include "plugin/PluginEditor.h"
 #include "support/MessagePump.h"
 #include "support/Pixels.h"
@@ -14,6 +15,9 @@ namespace
 constexpr int presetBoxIndex = 8;
 constexpr int meterIndex = 9;
 constexpr int keyboardIndex = 10;
+constexpr int settingsIndex = 11;
+constexpr int tuningNameIndex = 12;
+constexpr int tuningProblemIndex = 13;
 
 std::unique_ptr<juce::AudioProcessorEditor> openEditor (SorvekProcessor& processor)
 {
@@ -58,11 +62,21 @@ TEST (Editor, LayoutAtTheFixedSize)
     ASSERT_NE (dynamic_cast<SorvekEditor*> (editor.get()), nullptr);
     EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 720, 400));
     EXPECT_FALSE (editor->isResizable());
-    ASSERT_EQ (editor->getNumChildComponents(), 11);
+    ASSERT_EQ (editor->getNumChildComponents(), 14);
 
     EXPECT_EQ (editor->getChildComponent (presetBoxIndex)->getBounds(), juce::Rectangle<int> (546, 32, 152, 28));
     EXPECT_EQ (editor->getChildComponent (meterIndex)->getBounds(), juce::Rectangle<int> (486, 24, 52, 44));
     EXPECT_EQ (editor->getChildComponent (keyboardIndex)->getBounds(), juce::Rectangle<int> (18, 314, 684, 62));
+
+    // The tuning's button and name in the header's free space, its message line in
+    // the grid's free corner: clear of the title block and of every control.
+    EXPECT_EQ (editor->getChildComponent (settingsIndex)->getBounds(), juce::Rectangle<int> (453, 34, 24, 24));
+    EXPECT_EQ (editor->getChildComponent (tuningNameIndex)->getBounds(), juce::Rectangle<int> (268, 34, 180, 24));
+    EXPECT_EQ (editor->getChildComponent (tuningProblemIndex)->getBounds(), juce::Rectangle<int> (110, 286, 592, 20));
+    for (const int added : { settingsIndex, tuningNameIndex, tuningProblemIndex })
+        for (int i = 0; i < settingsIndex; ++i)
+            EXPECT_FALSE (editor->getChildComponent (added)->getBounds().intersects (editor->getChildComponent (i)->getBounds()))
+                << added << " overlaps " << i;
 
     const char* captions[] = { "MATERIAL", "DECAY", "BRIGHT", "STRIKE", "INHARM", "SPACE", "DRIVE", "VOLUME" };
     for (int i = 0; i < 8; ++i)
@@ -300,4 +314,47 @@ TEST (Editor, EveryMaterialProgramAndValueFitsItsBoxWithoutBeingCut)
         for (const auto value : { knob.slider.getMinimum(), knob.slider.getMaximum() })
             EXPECT_TRUE (fits (labelOf (knob.slider), knob.slider.getTextFromValue (value)));
     }
+}
+
+TEST (Editor, TheHeaderNamesATuningAndABadFileGetsAOneLineMessage)
+{
+    SorvekProcessor processor;
+    const auto editor = openEditor (processor);
+    auto& sorvek = dynamic_cast<SorvekEditor&> (*editor);
+    const auto& name = dynamic_cast<juce::Label&> (*editor->getChildComponent (tuningNameIndex));
+    const auto& problem = dynamic_cast<juce::Label&> (*editor->getChildComponent (tuningProblemIndex));
+    EXPECT_EQ (name.getText(), "");
+    EXPECT_FALSE (problem.isVisible());
+
+    const juce::TemporaryFile scale ("slendro.scl"), broken ("broken.scl");
+    scale.getFile().replaceWithText ("five steps\n5\n240.\n480.\n720.\n960.\n2/1\n");
+    broken.getFile().replaceWithText ("three steps\n3\n400.0\n3/0\n2/1\n");
+
+    sorvek.loadTuningFile (scale.getFile(), TuningMenu::FileKind::scale);
+    EXPECT_EQ (name.getText(), scale.getFile().getFileNameWithoutExtension());
+    EXPECT_FALSE (problem.isVisible());
+
+    // A file that does not parse changes nothing and says what is wrong, and where.
+    const auto before = processor.tuning.settings();
+    sorvek.loadTuningFile (broken.getFile(), TuningMenu::FileKind::scale);
+    EXPECT_TRUE (processor.tuning.settings() == before);
+    EXPECT_TRUE (problem.isVisible());
+    EXPECT_EQ (problem.getText(),
+               broken.getFile().getFileNameWithoutExtension() + ".scl: line 4: the ratio 3/0 is not above zero");
+    EXPECT_EQ (name.getText(), scale.getFile().getFileNameWithoutExtension());
+
+    // A tuning that comes with a restored state shows at the next tick.
+    auto settings = processor.tuning.settings();
+    settings.referencePitch = 415.0;
+    processor.tuning.apply (settings);
+    pumpMessages (200);
+    EXPECT_EQ (name.getText(), scale.getFile().getFileNameWithoutExtension() + ", A4 415 Hz");
+
+    const auto folder = juce::File (qel::test::screenshotFolder);
+    folder.createDirectory();
+    juce::PNGImageFormat png;
+    juce::FileOutputStream out (folder.getChildFile ("editor-tuning.png"));
+    out.setPosition (0);
+    out.truncate();
+    png.writeImageToStream (editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f), out);
 }

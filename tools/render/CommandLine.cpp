@@ -135,6 +135,9 @@ int runCommandLine (const juce::StringArray& arguments, const juce::File& defaul
         if (const auto error = applySetting (plugin, id, value); error.isNotEmpty())
             return fail (error, exitBadInput);
 
+    if (const auto error = applyTuning (plugin, options.tuning); error.isNotEmpty())
+        return fail (error, exitBadInput);
+
     // After the settings, so the plug-in starts from them rather than ramping to them.
     if (const auto error = preparePlugin (plugin, settings); error.isNotEmpty())
         return fail (error, exitBadInput);

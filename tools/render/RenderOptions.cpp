@@ -1,5 +1,7 @@
 #include "RenderOptions.h"
 
+#include "plugin/TuningStateFormat.h"
+
 namespace qel::render
 {
 namespace
@@ -38,6 +40,12 @@ juce::String usage()
            "  --set ID=VALUE      parameter by identifier, value in its own units (repeatable)\n"
            "  --midi FILE         Standard MIDI File to play (default: a built-in phrase)\n"
            "  --each-program      play the phrase once with each factory program in turn\n"
+           "  --bend-range N      pitch-bend range in semitones, 0 to 48 (default 0: the pitch\n"
+           "                      wheel does nothing)\n"
+           "  --tuning FILE       Scala scale (.scl) to tune to (default: 12-tone equal temperament)\n"
+           "  --mapping FILE      Scala keyboard mapping (.kbm) for the scale (default: key 60\n"
+           "                      plays degree 0, key 69 sounds at the reference pitch)\n"
+           "  --reference HZ      reference pitch, A4, 400 to 480 Hz (default 440)\n"
            "  --seconds N         render exactly N seconds (default: until the sound has died)\n"
            "  --rate HZ           sample rate (default 48000)\n"
            "  --block N           block size in samples (default 512)\n"
@@ -65,9 +73,10 @@ ParsedOptions parseArguments (const juce::StringArray& arguments, const juce::Fi
     for (int i = 0; i < arguments.size(); ++i)
     {
         const auto& option = arguments[i];
-        const auto takesValue = juce::StringArray { "--plugin", "--program", "--set",      "--midi", "--seconds",
-                                                    "--rate",   "--block",   "--channels", "--out" }
-                                    .contains (option);
+        const auto takesValue =
+            juce::StringArray { "--plugin",   "--program", "--set",    "--midi",    "--seconds",   "--rate",      "--block",
+                                "--channels", "--out",     "--tuning", "--mapping", "--reference", "--bend-range" }
+                .contains (option);
         if (takesValue && i + 1 >= arguments.size())
             return fail (option + " needs a value");
         const auto value = takesValue ? arguments[++i] : juce::String();
@@ -96,6 +105,25 @@ ParsedOptions parseArguments (const juce::StringArray& arguments, const juce::Fi
             o.midiFile = workingDirectory.getChildFile (value);
         else if (option == "--each-program")
             o.eachProgram = true;
+        else if (option == "--bend-range")
+        {
+            int range = 0;
+            if (! readWholeNumber (value, range) || range > TuningStateFormat::maximumBendRange)
+                return fail ("--bend-range takes a whole number of semitones from 0 to 48, not '" + value + "'");
+            o.tuning.bendRange = range;
+        }
+        else if (option == "--tuning")
+            o.tuning.scale = workingDirectory.getChildFile (value);
+        else if (option == "--mapping")
+            o.tuning.mapping = workingDirectory.getChildFile (value);
+        else if (option == "--reference")
+        {
+            double hz = 0.0;
+            if (! readNumber (value, hz) || hz < TuningStateFormat::lowestReferencePitch
+                || hz > TuningStateFormat::highestReferencePitch)
+                return fail ("--reference takes A4's pitch from 400 to 480 Hz, not '" + value + "'");
+            o.tuning.referencePitch = hz;
+        }
         else if (option == "--seconds")
         {
             double seconds = 0.0;

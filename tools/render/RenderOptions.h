@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TuningOptions.h"
+
 #include <juce_core/juce_core.h>
 
 #include <optional>
@@ -14,7 +16,8 @@ struct RenderOptions
     juce::String program;                                        // number or name; empty for none
     std::vector<std::pair<juce::String, juce::String>> settings; // parameter id, plain value
     juce::File midiFile;                                         // none: the built-in demo phrase
-    bool eachProgram = false;                                    // the phrase once per factory program
+    TuningRequest tuning;
+    bool eachProgram = false; // the phrase once per factory program
     std::optional<double> seconds;
     double sampleRate = 48000.0;
     int blockSize = 512;

@@ -1,0 +1,231 @@
+#include "BuildPaths.h"
+#include "legacy/LegacyStateReader.h"
+#include "plugin/ShippedTunings.h"
+#include "plugin/TuningMenu.h"
+#include "plugin/TuningStateFormat.h"
+#include "support/ProcessorRig.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+juce::MemoryBlock saved (SorvekProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    return block;
+}
+
+void load (SorvekProcessor& processor, const juce::MemoryBlock& block)
+{
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+}
+
+juce::File shippedTuning (const char* name)
+{
+    return juce::File (qel::test::tuningsFolder).getChildFile (name);
+}
+
+// A pentatonic scale on a pattern of twelve keys with silent ones, bent by up to a
+// fifth, at a baroque A.
+TuningSettings gamelanSettings()
+{
+    TuningSettings settings;
+    settings.bendRange = 7;
+    settings.referencePitch = 415.0;
+    settings.scaleName = "slendro";
+    settings.scaleText = shippedTuning ("slendro.scl").loadFileAsString();
+    settings.mappingName = "black-keys";
+    settings.mappingText = "12\n0\n127\n60\n61\n277.18\n5\nx\n0\nx\n1\nx\nx\n2\nx\n3\nx\n4\nx\n";
+    return settings;
+}
+
+// Notes on two channels, one of them bent, rendered block by block.
+std::vector<float> playSomeNotes (ProcessorRig& rig)
+{
+    return rig.renderChannel (40, 0,
+                              [] (int block, juce::MidiBuffer& midi)
+                              {
+                                  if (block == 0)
+                                  {
+                                      midi.addEvent (juce::MidiMessage::noteOn (1, 61, 0.8f), 0);
+                                      midi.addEvent (juce::MidiMessage::noteOn (2, 66, 0.8f), 10);
+                                  }
+                                  if (block == 5)
+                                      midi.addEvent (juce::MidiMessage::pitchWheel (2, 12000), 100);
+                              });
+}
+}
+
+TEST (Tuning, TheSettingsTravelWithTheStateAndSoundTheSameThere)
+{
+    ProcessorRig source;
+    ASSERT_EQ (source.processor.tuning.apply (gamelanSettings()), "");
+    const auto blob = saved (source.processor);
+
+    ProcessorRig target;
+    load (target.processor, blob);
+    EXPECT_TRUE (target.processor.tuning.settings() == gamelanSettings());
+    EXPECT_EQ (playSomeNotes (source), playSomeNotes (target));
+
+    // The default tuning saves nothing, so the state is what older builds save;
+    // such a state brings the defaults back.
+    ProcessorRig plain, tuned;
+    const auto plainBlob = saved (plain.processor);
+    const auto tree = juce::ValueTree::readFromData (plainBlob.getData(), plainBlob.getSize());
+    EXPECT_FALSE (tree.getChildWithName (TuningStateFormat::treeType).isValid());
+    tuned.processor.tuning.apply (gamelanSettings());
+    load (tuned.processor, plainBlob);
+    EXPECT_TRUE (tuned.processor.tuning.settings() == TuningSettings {});
+    EXPECT_EQ (playSomeNotes (plain), playSomeNotes (tuned));
+}
+
+TEST (Tuning, ABuildFromBeforeTuningsStillLoadsTheEightParameters)
+{
+    ProcessorRig source;
+    source.setParameter ("decay", 0.81f);
+    source.setParameter ("volume", -17.5f);
+    source.setParameter ("material", 2.0f);
+    source.processor.tuning.apply (gamelanSettings());
+    const auto blob = saved (source.processor);
+
+    // What such a build does with a blob: its reader, then the parameter tree's own replace.
+    const auto tree = LegacyStateReader::read (blob.getData(), blob.getSize());
+    ASSERT_TRUE (tree.isValid());
+    ProcessorRig older;
+    older.processor.apvts.replaceState (tree);
+    for (auto* parameter : source.processor.getParameters())
+    {
+        const auto& id = dynamic_cast<juce::RangedAudioParameter&> (*parameter).getParameterID();
+        EXPECT_EQ (older.processor.apvts.getRawParameterValue (id)->load(),
+                   source.processor.apvts.getRawParameterValue (id)->load())
+            << id;
+    }
+}
+
+TEST (Tuning, ADamagedTuningInAStateKeepsWhatMakesATuning)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (juce::ValueTree&)> damage;
+        std::function<void (TuningSettings&)> expect;
+    };
+    const Case cases[] = {
+        { "a mapping that names a degree the scale lacks",
+          [] (juce::ValueTree& t) { t.setProperty (TuningStateFormat::mapping, "1\n0\n127\n60\n60\n440\n5\n9\n", nullptr); },
+          [] (TuningSettings& s) { s.mappingName = s.mappingText = {}; } },
+        { "a scale that does not parse",
+          [] (juce::ValueTree& t) { t.setProperty (TuningStateFormat::scale, "broken\n2\n1/0\n2/1\n", nullptr); },
+          [] (TuningSettings& s) { s.mappingName = s.mappingText = s.scaleName = s.scaleText = {}; } },
+        { "a bend range out of range", [] (juce::ValueTree& t) { t.setProperty (TuningStateFormat::bendRange, 1000, nullptr); },
+          [] (TuningSettings& s) { s.bendRange = 48; } },
+        { "a reference pitch that is no number",
+          [] (juce::ValueTree& t) { t.setProperty (TuningStateFormat::referencePitch, std::nan (""), nullptr); },
+          [] (TuningSettings& s) { s.referencePitch = 440.0; } },
+        { "a reference pitch out of range",
+          [] (juce::ValueTree& t) { t.setProperty (TuningStateFormat::referencePitch, 10.0, nullptr); },
+          [] (TuningSettings& s) { s.referencePitch = 400.0; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        ProcessorRig source;
+        source.processor.tuning.apply (gamelanSettings());
+        auto tree = juce::ValueTree::readFromData (saved (source.processor).getData(), saved (source.processor).getSize());
+        auto tuning = tree.getChildWithName (TuningStateFormat::treeType);
+        c.damage (tuning);
+        juce::MemoryBlock blob;
+        {
+            juce::MemoryOutputStream stream (blob, false);
+            tree.writeToStream (stream);
+        }
+
+        ProcessorRig target;
+        load (target.processor, blob);
+        auto expected = gamelanSettings();
+        c.expect (expected);
+        EXPECT_TRUE (target.processor.tuning.settings() == expected) << c.what;
+    }
+}
+
+TEST (Tuning, AKeyTheMappingLeavesOutStartsNoNote)
+{
+    ProcessorRig rig;
+    rig.processor.tuning.apply (gamelanSettings());
+    const auto out = rig.renderChannel (4, 0,
+                                        [] (int block, juce::MidiBuffer& midi)
+                                        {
+                                            if (block == 0)
+                                                midi.addEvent (juce::MidiMessage::noteOn (1, 60, 1.0f), 0); // an "x"
+                                        });
+    EXPECT_EQ (rig.activeVoices(), 0);
+    for (const float sample : out)
+        ASSERT_EQ (sample, 0.0f);
+}
+
+TEST (Tuning, TheMenuSetsTheRangeTheTuningAndTheReference)
+{
+    SorvekProcessor processor;
+    TuningMenu menu (processor.tuning, { shippedTuning ("12-tet.scl"), shippedTuning ("pelog.scl") });
+
+    // The shipped scales by their own descriptions, equal temperament ticked.
+    const auto items = menu.build();
+    juce::StringArray texts, ticked;
+    for (juce::PopupMenu::MenuItemIterator it (items, true); it.next();)
+    {
+        texts.add (it.getItem().text);
+        if (it.getItem().isTicked)
+            ticked.add (it.getItem().text);
+    }
+    EXPECT_TRUE (texts.contains ("12-tone equal temperament"));
+    EXPECT_TRUE (texts.contains ("Pelog, one Central Javanese gamelan (approximate)"));
+    EXPECT_EQ (ticked, juce::StringArray ({ "Off", "Equal temperament", "440 Hz" }));
+
+    EXPECT_EQ (menu.choose (TuningMenu::bendRangeItem (12)), "");
+    EXPECT_EQ (menu.choose (TuningMenu::shippedItem (1)), "");
+    EXPECT_EQ (menu.choose (TuningMenu::referencePitchItem (7)), "");
+    auto settings = processor.tuning.settings();
+    EXPECT_EQ (settings.bendRange, 12);
+    EXPECT_EQ (settings.scaleName, "pelog");
+    EXPECT_EQ (settings.referencePitch, 442.0);
+    EXPECT_EQ (settings.describe(), "pelog, A4 442 Hz");
+    EXPECT_NEAR (processor.tuning.live().bendSemitones (16383), 12.0, 1.0e-12);
+
+    EXPECT_EQ (menu.choose (TuningMenu::equalTemperamentItem), "");
+    EXPECT_FALSE (processor.tuning.settings().hasScale());
+}
+
+TEST (Tuning, ShippedScalesComeFromTheDataFoldersFirstOneFirst)
+{
+    const juce::File root = juce::File::createTempFile ("tunings");
+    const auto user = root.getChildFile ("user"), system = root.getChildFile ("system");
+    for (const auto& [folder, name] : { std::pair { user, "b.scl" }, std::pair { system, "b.scl" }, std::pair { system, "a.scl" },
+                                        std::pair { system, "notes.txt" } })
+    {
+        folder.getChildFile ("qel-sorvek/tunings").createDirectory();
+        folder.getChildFile ("qel-sorvek/tunings").getChildFile (name).replaceWithText ("x\n1\n2/1\n");
+    }
+
+    const auto restore = [] (const char* name, const juce::String& value)
+    {
+        if (value.isEmpty())
+            unsetenv (name);
+        else
+            setenv (name, value.toRawUTF8(), 1);
+    };
+    const auto home = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
+    const auto dirs = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_DIRS", {});
+    setenv ("XDG_DATA_HOME", user.getFullPathName().toRawUTF8(), 1);
+    setenv ("XDG_DATA_DIRS", ("relative/ignored:" + system.getFullPathName()).toRawUTF8(), 1);
+    const auto found = shippedTunings();
+    restore ("XDG_DATA_HOME", home);
+    restore ("XDG_DATA_DIRS", dirs);
+    root.deleteRecursively();
+
+    ASSERT_EQ (found.size(), 2);
+    EXPECT_EQ (found[0].getFileName(), "a.scl");
+    EXPECT_EQ (found[1], user.getChildFile ("qel-sorvek/tunings/b.scl"));
+}
