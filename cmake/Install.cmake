@@ -1,6 +1,7 @@
 # cmake --install: the plug-ins where hosts look for them, the Standalone as
-# bin/qel-sorvek with its desktop entry and icon, sorvek-render, man pages, and the
-# licence and readme. Per user: tools/install-user.sh.
+# bin/qel-sorvek with its desktop entry and icon, sorvek-render, man pages, the
+# shipped tunings (where the editor's settings menu finds them), and the licence
+# and readme. Per user: tools/install-user.sh.
 set(CMAKE_INSTALL_DOCDIR "share/doc/qel-sorvek" CACHE PATH "Documentation (the licence and readme)")
 include(GNUInstallDirs)
 
@@ -26,5 +27,13 @@ foreach(page qel-sorvek sorvek-render)
     configure_file(packaging/${page}.1.in ${CMAKE_BINARY_DIR}/man/${page}.1 @ONLY)
     install(FILES ${CMAKE_BINARY_DIR}/man/${page}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
+
+install(FILES
+    data/tunings/12-tet.scl
+    data/tunings/just-intonation.scl
+    data/tunings/pelog.scl
+    data/tunings/quarter-comma-meantone.scl
+    data/tunings/slendro.scl
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/qel-sorvek/tunings)
 
 install(FILES LICENSE README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -1,6 +1,7 @@
 // libFuzzer target: any bytes as a saved state must leave every parameter finite
-// and in range, and the instrument playing finite audio.
+// and in range, a tuning the voices can play, and the instrument playing finite audio.
 #include "plugin/PluginProcessor.h"
+#include "plugin/TuningStateFormat.h"
 
 #include <cmath>
 #include <cstdint>
@@ -40,6 +41,17 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
         const float plain = p.apvts.getRawParameterValue (ranged.getParameterID())->load();
         const auto& range = ranged.getNormalisableRange();
         require (std::isfinite (plain) && plain >= range.start && plain <= range.end);
+    }
+
+    // Whatever tuning came with it is one the voices can play.
+    const auto tuning = p.tuning.settings();
+    require (tuning.bendRange >= 0 && tuning.bendRange <= TuningStateFormat::maximumBendRange);
+    require (tuning.referencePitch >= TuningStateFormat::lowestReferencePitch
+             && tuning.referencePitch <= TuningStateFormat::highestReferencePitch);
+    for (int key = 0; key < 128; ++key)
+    {
+        const double hz = p.tuning.live().hzOf (key);
+        require (std::isnan (hz) || (std::isfinite (hz) && hz > 0.0));
     }
 
     juce::AudioBuffer<float> buffer (2, 128);

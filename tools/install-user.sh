@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs QEL SORVEK for the current user, no root needed: the VST3 bundle in
 # ~/.vst3 and the LV2 bundle in ~/.lv2 (where hosts look), the programs in
-# ~/.local/bin, and the desktop entry, icon and man pages under ~/.local/share.
+# ~/.local/bin, and the desktop entry, icon, man pages and tunings under ~/.local/share.
 #   tools/install-user.sh              build if needed, then install
 #   tools/install-user.sh --uninstall  remove what it installed
 set -euo pipefail
@@ -11,7 +11,7 @@ prefix="$HOME/.local"
 bundles=("$HOME/.vst3/QEL SORVEK.vst3" "$HOME/.lv2/QEL SORVEK.lv2")
 files=(bin/qel-sorvek bin/sorvek-render share/applications/qel-sorvek.desktop
        share/icons/hicolor/scalable/apps/qel-sorvek.svg share/man/man1/qel-sorvek.1
-       share/man/man1/sorvek-render.1 share/doc/qel-sorvek)
+       share/man/man1/sorvek-render.1 share/doc/qel-sorvek share/qel-sorvek)
 
 if [ "${1:-}" = --uninstall ]; then
     for path in "${files[@]}"; do rm -rf "${prefix:?}/$path"; done

@@ -35,6 +35,12 @@ peak=$(sed -n 's/.*peak \(-\?[0-9.]*\) dBFS.*/\1/p' <<< "$render")
 awk -v p="$peak" 'BEGIN { exit !(p != "" && p > -30) }' || fail "the installed plug-in is silent (peak $peak dBFS)"
 [ "$(sorvek-render --version)" = "sorvek-render $(dpkg-query -W -f='${Version}' qel-sorvek)" ] || fail "--version"
 
+# Every shipped tuning is where the editor's menu looks, and plays.
+for scale in 12-tet just-intonation pelog quarter-comma-meantone slendro; do
+    (cd "$scratch" && sorvek-render --seconds 0.5 --tuning "/usr/share/qel-sorvek/tunings/$scale.scl" --out tuned.wav > /dev/null) \
+        || fail "sorvek-render does not play the shipped tuning $scale"
+done
+
 # The Standalone starts on a virtual display and quits on an interrupt.
 xvfb-run -a -s "-screen 0 1280x1024x24" bash tests/formats/standalone.sh "$(command -v qel-sorvek)"
 
