@@ -131,9 +131,14 @@ void SorvekEditor::showTuningMenu()
 
 void SorvekEditor::chooseTuningFile (TuningMenu::FileKind kind)
 {
+    // Where the last file came from, else where the shipped scales are, else home.
     const bool scale = kind == TuningMenu::FileKind::scale;
-    fileChooser = std::make_unique<juce::FileChooser> (scale ? "Load a Scala scale" : "Load a Scala keyboard mapping",
-                                                       juce::File::getSpecialLocation (juce::File::userHomeDirectory),
+    const auto shipped = shippedTunings();
+    auto folder = lastTuningFolder;
+    if (! folder.isDirectory())
+        folder = shipped.isEmpty() ? juce::File::getSpecialLocation (juce::File::userHomeDirectory)
+                                   : shipped.getFirst().getParentDirectory();
+    fileChooser = std::make_unique<juce::FileChooser> (scale ? "Load a Scala scale" : "Load a Scala keyboard mapping", folder,
                                                        scale ? "*.scl" : "*.kbm");
     fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                               [safe = juce::Component::SafePointer<SorvekEditor> (this), kind] (const juce::FileChooser& chooser)
@@ -145,6 +150,7 @@ void SorvekEditor::chooseTuningFile (TuningMenu::FileKind kind)
 
 void SorvekEditor::loadTuningFile (const juce::File& file, TuningMenu::FileKind kind)
 {
+    lastTuningFolder = file.getParentDirectory();
     auto& tuning = processorRef.tuning;
     showTuningProblem (kind == TuningMenu::FileKind::scale ? tuning.loadScale (file) : tuning.loadMapping (file));
 }

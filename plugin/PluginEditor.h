@@ -60,6 +60,7 @@ private:
     juce::Label tuningProblem;
     TuningMenu tuningMenu;
     std::unique_ptr<juce::FileChooser> fileChooser;
+    juce::File lastTuningFolder;
     int shownTuningChange = -1;
     int problemTicksLeft = 0;
 
