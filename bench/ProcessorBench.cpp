@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <vector>
 
 namespace
@@ -18,6 +19,7 @@ struct Scene
     int voices; // notes held sounding
     int material;
     float space, drive;
+    bool vibrato = false; // the pitch wheel swung six times a second, a semitone either way
 };
 
 void setPlain (SorvekProcessor& processor, const char* id, float value)
@@ -34,6 +36,12 @@ void processScene (benchmark::State& state, const Scene& scene)
     setPlain (processor, "inharm", 0.0f);
     setPlain (processor, "space", scene.space);
     setPlain (processor, "drive", scene.drive);
+    if (scene.vibrato)
+    {
+        auto bending = processor.tuning.settings();
+        bending.bendRange = 1;
+        processor.tuning.apply (bending);
+    }
     processor.setPlayConfigDetails (0, 2, rate, scene.blockSize);
     processor.prepareToPlay (rate, scene.blockSize);
 
@@ -61,6 +69,12 @@ void processScene (benchmark::State& state, const Scene& scene)
                 synth.getVoice (v)->stopNote (0.0f, false);
             midi = notesFor();
         }
+        if (scene.vibrato)
+        {
+            const double seconds = (double) blocks * scene.blockSize / rate;
+            midi.addEvent (
+                juce::MidiMessage::pitchWheel (1, 8192 + (int) (8191.0 * std::sin (2.0 * 3.14159265358979 * 6.0 * seconds))), 0);
+        }
         processor.processBlock (buffer, midi);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
@@ -87,6 +101,10 @@ void eightVoicesAllModes (benchmark::State& s)
 void eightVoicesSpaceAndDrive (benchmark::State& s)
 {
     processScene (s, { 512, 8, 2, 0.5f, 0.5f });
+}
+void eightVoicesBending (benchmark::State& s)
+{
+    processScene (s, { 512, 8, 2, 0.5f, 0.5f, true });
 }
 void eightVoicesLongBlocks (benchmark::State& s)
 {
@@ -137,5 +155,6 @@ BENCHMARK (idleWithSpaceOpen)->Unit (benchmark::kMicrosecond);
 BENCHMARK (oneVoice)->Unit (benchmark::kMicrosecond);
 BENCHMARK (eightVoicesAllModes)->Unit (benchmark::kMicrosecond);
 BENCHMARK (eightVoicesSpaceAndDrive)->Unit (benchmark::kMicrosecond);
+BENCHMARK (eightVoicesBending)->Unit (benchmark::kMicrosecond);
 BENCHMARK (eightVoicesLongBlocks)->Unit (benchmark::kMicrosecond);
 BENCHMARK (tailOverOneMinute)->Unit (benchmark::kMillisecond)->Iterations (1);
