@@ -35,18 +35,31 @@ def check(condition, message):
 
 class JackServer:
     def __init__(self):
-        self.name = "qeljalv%d" % os.getpid()
+        # One name for every run: a server that died without unregistering leaves
+        # its entry in JACK's table of eight, and the next run takes it back.
+        self.name = "qel-test-jalv"
         env = dict(os.environ, JACK_NO_AUDIO_RESERVATION="1")
+        self.log = tempfile.TemporaryFile()
         self.process = subprocess.Popen(["jackd", "-n", self.name, "-d", "dummy", "-r", "48000", "-p", "256"],
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+                                        stdout=self.log, stderr=subprocess.STDOUT, env=env)
         os.environ["JACK_DEFAULT_SERVER"] = self.name
         for _ in range(100):
             try:
                 jack.Client("probe", no_start_server=True).close()
                 return
             except jack.JackError:
+                if self.process.poll() is not None:
+                    break
                 time.sleep(0.1)
-        raise RuntimeError("jackd did not start")
+        self.process.kill()
+        # "Too many servers already active" means servers that died without
+        # unregistering fill JACK's table: remove /dev/shm/jack* while none runs.
+        raise RuntimeError("jackd did not start: " + " / ".join(self.last_words()))
+
+    def last_words(self):
+        self.process.wait()
+        self.log.seek(0)
+        return self.log.read().decode(errors="replace").splitlines()[-3:]
 
     def stop(self):
         self.process.terminate()
@@ -78,6 +91,11 @@ class Jalv:
         while time.time() < end and len(self.reported()) < len(IDS):
             time.sleep(0.2)
         return self.reported()
+
+    def last_words(self):
+        self.process.wait()
+        self.log.seek(0)
+        return self.log.read().decode(errors="replace").splitlines()[-3:]
 
     def stop(self):
         self.process.terminate()

@@ -49,9 +49,22 @@ class JackServer:
 
     def start(self):
         env = dict(os.environ, JACK_NO_AUDIO_RESERVATION="1")
+        self.log = tempfile.TemporaryFile()
         self.process = subprocess.Popen(["jackd", "-n", self.name, "-d", "dummy", "-r", "48000", "-p", "256"],
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
-        return wait_until(self.running, 10)
+                                        stdout=self.log, stderr=subprocess.STDOUT, env=env)
+        if wait_until(lambda: self.running() or self.process.poll() is not None, 10) and self.running():
+            return True
+        # "Too many servers already active" means servers that died without
+        # unregistering fill JACK's table: remove /dev/shm/jack* while none runs.
+        self.process.kill()
+        print("jackd did not start: " + " / ".join(self.last_words()))
+        self.process = None
+        return False
+
+    def last_words(self):
+        self.process.wait()
+        self.log.seek(0)
+        return self.log.read().decode(errors="replace").splitlines()[-3:]
 
     def running(self):
         try:
@@ -186,7 +199,9 @@ def ports_of_the_standalone():
 
 def main():
     program = sys.argv[1]
-    server = JackServer("qelsa%d" % os.getpid())
+    # One name for every run: a server that died without unregistering leaves its
+    # entry in JACK's table of eight, and the next run takes it back.
+    server = JackServer("qel-test-standalone")
     os.environ["JACK_DEFAULT_SERVER"] = server.name
 
     # No JACK server, no sound card.
