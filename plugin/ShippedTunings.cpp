@@ -26,7 +26,7 @@ juce::Array<juce::File> shippedTunings()
     juce::StringArray names;
     for (const auto& folder : dataFolders())
     {
-        // Relative entries are to be ignored, as the XDG specification asks.
+        // XDG data folders must be absolute; a relative entry is ignored.
         if (! juce::File::isAbsolutePath (folder))
             continue;
         for (const auto& file : juce::File (folder)
