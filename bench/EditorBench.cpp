@@ -6,11 +6,11 @@
 // (default state and one program) to the folder given.
 //   sorvek_editor_bench [--seconds N] [--screenshots DIR] [--plugin BUNDLE.vst3]
 #include "host/PluginHost.h"
+#include "host/WindowCapture.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <sys/resource.h>
 
 #include <atomic>
@@ -131,26 +131,12 @@ void runOnMessageLoop (std::vector<Step> steps)
 // What the X server shows of the window.
 void writeScreenshot (juce::Component& editor, const juce::File& file)
 {
-    auto* display = XOpenDisplay (nullptr);
-    if (display == nullptr || editor.getPeer() == nullptr)
+    if (editor.getPeer() == nullptr)
         return;
-    XSync (display, False);
-    const auto window = (Window) (juce::pointer_sized_uint) editor.getPeer()->getNativeHandle();
-    const int width = editor.getWidth(), height = editor.getHeight();
-    juce::Image image (juce::Image::RGB, width, height, true, juce::SoftwareImageType());
-    if (auto* pixels = XGetImage (display, window, 0, 0, (unsigned) width, (unsigned) height, AllPlanes, ZPixmap))
-    {
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-            {
-                const auto p = XGetPixel (pixels, x, y);
-                image.setPixelAt (
-                    x, y,
-                    juce::Colour ((juce::uint8) ((p >> 16) & 0xff), (juce::uint8) ((p >> 8) & 0xff), (juce::uint8) (p & 0xff)));
-            }
-        XDestroyImage (pixels);
-    }
-    XCloseDisplay (display);
+    const auto image = qel::host::captureWindow ((unsigned long) (juce::pointer_sized_uint) editor.getPeer()->getNativeHandle(),
+                                                 editor.getWidth(), editor.getHeight());
+    if (image.isNull())
+        return;
 
     file.deleteFile();
     juce::FileOutputStream out (file);

@@ -18,18 +18,6 @@ std::vector<float> plainValues (SorvekProcessor& processor)
     return values;
 }
 
-juce::MemoryBlock saved (SorvekProcessor& processor)
-{
-    juce::MemoryBlock block;
-    processor.getStateInformation (block);
-    return block;
-}
-
-void load (SorvekProcessor& processor, const juce::MemoryBlock& block)
-{
-    processor.setStateInformation (block.getData(), (int) block.getSize());
-}
-
 juce::MemoryBlock treeBlob (const juce::ValueTree& tree)
 {
     juce::MemoryBlock block;
@@ -82,7 +70,7 @@ void expectSane (SorvekProcessor& processor, const std::string& what)
 TEST (State, BlobIsTheParameterTreeInTheFrameworksBinaryFormat)
 {
     SorvekProcessor processor;
-    const auto block = saved (processor);
+    const auto block = savedState (processor);
     ASSERT_GT (block.getSize(), 11u);
     EXPECT_EQ (std::memcmp (block.getData(), "PARAMETERS\0", 11), 0);
 
@@ -106,7 +94,7 @@ TEST (State, RoundTripReproducesAllValuesAndLeavesTheProgramAlone)
 
     ProcessorRig target;
     target.processor.setCurrentProgram (2);
-    load (target.processor, saved (source.processor));
+    loadState (target.processor, savedState (source.processor));
 
     EXPECT_EQ (plainValues (target.processor), plainValues (source.processor));
     EXPECT_EQ (target.processor.getCurrentProgram(), 2);
@@ -119,13 +107,13 @@ TEST (State, ATreeNamingOneParameterChangesOnlyThatOne)
     auto expected = plainValues (rig.processor);
     expected[1] = 0.25f;
 
-    load (rig.processor, treeBlob (paramTree ({ { "decay", 0.25 } })));
+    loadState (rig.processor, treeBlob (paramTree ({ { "decay", 0.25 } })));
     EXPECT_EQ (plainValues (rig.processor), expected);
 
     // A named parameter without a value goes back to its default.
     auto noValue = paramTree ({});
     noValue.appendChild (juce::ValueTree ("PARAM", { { "id", "drive" } }), nullptr);
-    load (rig.processor, treeBlob (noValue));
+    loadState (rig.processor, treeBlob (noValue));
     EXPECT_FLOAT_EQ (rig.processor.apvts.getRawParameterValue ("drive")->load(), 0.1f);
     EXPECT_FLOAT_EQ (rig.processor.apvts.getRawParameterValue ("decay")->load(), 0.25f);
 }
@@ -176,7 +164,7 @@ TEST (State, ValuesOfEveryKindLandInRangeOrKeepTheCurrentValue)
     {
         ProcessorRig rig;
         rig.setParameter ("decay", 0.7f);
-        load (rig.processor, treeBlob (paramTree ({ { "decay", c.value } })));
+        loadState (rig.processor, treeBlob (paramTree ({ { "decay", c.value } })));
         EXPECT_NEAR (rig.processor.apvts.getRawParameterValue ("decay")->load(), c.expectedDecay, 1.0e-6f) << c.name;
         expectSane (rig.processor, c.name);
     }
@@ -186,19 +174,20 @@ TEST (State, DuplicateUnknownAndForeignTreesStaySane)
 {
     {
         ProcessorRig rig;
-        load (rig.processor, treeBlob (paramTree ({ { "decay", 0.1 }, { "decay", 0.9 }, { "nonsense", 5.0 }, { "", 1.0 } })));
+        loadState (rig.processor,
+                   treeBlob (paramTree ({ { "decay", 0.1 }, { "decay", 0.9 }, { "nonsense", 5.0 }, { "", 1.0 } })));
         EXPECT_FLOAT_EQ (rig.processor.apvts.getRawParameterValue ("decay")->load(), 0.9f) << "the last duplicate wins";
         expectSane (rig.processor, "duplicates");
     }
     {
         ProcessorRig rig;
-        load (rig.processor, treeBlob (paramTree ({ { "volume", -30.0 } }, "SOMETHING_ELSE")));
+        loadState (rig.processor, treeBlob (paramTree ({ { "volume", -30.0 } }, "SOMETHING_ELSE")));
         EXPECT_FLOAT_EQ (rig.processor.apvts.getRawParameterValue ("volume")->load(), -30.0f);
         expectSane (rig.processor, "another root type");
 
         // Later saves and restores still work.
         ProcessorRig other;
-        load (other.processor, saved (rig.processor));
+        loadState (other.processor, savedState (rig.processor));
         EXPECT_EQ (plainValues (other.processor), plainValues (rig.processor));
     }
 }
@@ -207,7 +196,7 @@ TEST (State, EveryTruncationOfAValidBlobIsSafe)
 {
     ProcessorRig source;
     source.processor.setCurrentProgram (7);
-    const auto block = saved (source.processor);
+    const auto block = savedState (source.processor);
 
     for (size_t length = 0; length <= block.getSize(); ++length)
     {
@@ -316,7 +305,7 @@ TEST (State, ClaimedCountsAndNestingBeyondTheBlobAreCutShort)
     for (size_t i = 0; i < std::size (hostile); ++i)
     {
         ProcessorRig rig;
-        load (rig.processor, hostile[i]);
+        loadState (rig.processor, hostile[i]);
         expectSane (rig.processor, "hostile blob " + std::to_string (i));
     }
 
@@ -369,13 +358,13 @@ TEST (State, TextThatIsNotUTF8EndsTheDataSoSavesReadBack)
 
         // Whatever is restored saves to a blob the framework reads and writes back unchanged.
         ProcessorRig rig;
-        load (rig.processor, data);
-        const auto savedState = saved (rig.processor);
+        loadState (rig.processor, data);
+        const auto resaved = savedState (rig.processor);
         juce::MemoryBlock again;
         {
             juce::MemoryOutputStream out (again, false);
-            juce::ValueTree::readFromData (savedState.getData(), savedState.getSize()).writeToStream (out);
+            juce::ValueTree::readFromData (resaved.getData(), resaved.getSize()).writeToStream (out);
         }
-        EXPECT_EQ (again, savedState);
+        EXPECT_EQ (again, resaved);
     }
 }

@@ -11,18 +11,6 @@
 
 namespace
 {
-juce::MemoryBlock saved (SorvekProcessor& processor)
-{
-    juce::MemoryBlock block;
-    processor.getStateInformation (block);
-    return block;
-}
-
-void load (SorvekProcessor& processor, const juce::MemoryBlock& block)
-{
-    processor.setStateInformation (block.getData(), (int) block.getSize());
-}
-
 juce::File shippedTuning (const char* name)
 {
     return juce::File (qel::test::tuningsFolder).getChildFile (name);
@@ -63,21 +51,21 @@ TEST (Tuning, TheSettingsTravelWithTheStateAndSoundTheSameThere)
 {
     ProcessorRig source;
     ASSERT_EQ (source.processor.tuning.apply (gamelanSettings()), "");
-    const auto blob = saved (source.processor);
+    const auto blob = savedState (source.processor);
 
     ProcessorRig target;
-    load (target.processor, blob);
+    loadState (target.processor, blob);
     EXPECT_TRUE (target.processor.tuning.settings() == gamelanSettings());
     EXPECT_EQ (playSomeNotes (source), playSomeNotes (target));
 
     // The default tuning saves nothing, so the state is what older builds save;
     // such a state brings the defaults back.
     ProcessorRig plain, tuned;
-    const auto plainBlob = saved (plain.processor);
+    const auto plainBlob = savedState (plain.processor);
     const auto tree = juce::ValueTree::readFromData (plainBlob.getData(), plainBlob.getSize());
     EXPECT_FALSE (tree.getChildWithName (TuningStateFormat::treeType).isValid());
     tuned.processor.tuning.apply (gamelanSettings());
-    load (tuned.processor, plainBlob);
+    loadState (tuned.processor, plainBlob);
     EXPECT_TRUE (tuned.processor.tuning.settings() == TuningSettings {});
     EXPECT_EQ (playSomeNotes (plain), playSomeNotes (tuned));
 }
@@ -89,7 +77,7 @@ TEST (Tuning, ABuildFromBeforeTuningsStillLoadsTheEightParameters)
     source.setParameter ("volume", -17.5f);
     source.setParameter ("material", 2.0f);
     source.processor.tuning.apply (gamelanSettings());
-    const auto blob = saved (source.processor);
+    const auto blob = savedState (source.processor);
 
     // What such a build does with a blob: its reader, then the parameter tree's own replace.
     const auto tree = LegacyStateReader::read (blob.getData(), blob.getSize());
@@ -134,7 +122,8 @@ TEST (Tuning, ADamagedTuningInAStateKeepsWhatMakesATuning)
     {
         ProcessorRig source;
         source.processor.tuning.apply (gamelanSettings());
-        auto tree = juce::ValueTree::readFromData (saved (source.processor).getData(), saved (source.processor).getSize());
+        const auto blobWithTuning = savedState (source.processor);
+        auto tree = juce::ValueTree::readFromData (blobWithTuning.getData(), blobWithTuning.getSize());
         auto tuning = tree.getChildWithName (TuningStateFormat::treeType);
         c.damage (tuning);
         juce::MemoryBlock blob;
@@ -144,7 +133,7 @@ TEST (Tuning, ADamagedTuningInAStateKeepsWhatMakesATuning)
         }
 
         ProcessorRig target;
-        load (target.processor, blob);
+        loadState (target.processor, blob);
         auto expected = gamelanSettings();
         c.expect (expected);
         EXPECT_TRUE (target.processor.tuning.settings() == expected) << c.what;

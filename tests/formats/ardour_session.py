@@ -32,18 +32,11 @@ import sys
 import struct
 import tempfile
 
+from checks import check, finish
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 SECONDS = 4
 RATE = 48000
-
-failures = []
-
-
-def check(condition, message):
-    print(("ok    " if condition else "FAIL  ") + message, flush=True)
-    if not condition:
-        failures.append(message)
-
 
 COMMON = """
 AudioEngine:set_backend ("None (Dummy)", "", "")
@@ -206,9 +199,7 @@ def main():
     finally:
         shutil.rmtree(home, ignore_errors=True)
 
-    if failures:
-        print("%d check(s) failed" % len(failures))
-        sys.exit(1)
+    finish()
 
 
 if __name__ == "__main__":

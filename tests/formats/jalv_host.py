@@ -15,7 +15,8 @@ import sys
 import tempfile
 import time
 
-import jack
+from checks import check, finish
+from jack_rig import JackServer, Recorder
 
 URI = "urn:qel-audio:sorvek"
 IDS = ["material", "decay", "bright", "strike", "inharm", "space", "drive", "volume"]
@@ -23,47 +24,6 @@ DEFAULTS = {"material": 0, "decay": 0.5, "bright": 0.5, "strike": 0.3, "inharm":
             "volume": -8.0}
 # Factory program 8, Deep Gong: what it sets, and the defaults for the rest.
 DEEP_GONG = dict(DEFAULTS, decay=1.0, bright=0.2, strike=0.6, inharm=0.8)
-
-failures = []
-
-
-def check(condition, message):
-    print(("ok    " if condition else "FAIL  ") + message, flush=True)
-    if not condition:
-        failures.append(message)
-
-
-class JackServer:
-    def __init__(self):
-        # One name for every run: a server that died without unregistering leaves
-        # its entry in JACK's table of eight, and the next run takes it back.
-        self.name = "qel-test-jalv"
-        env = dict(os.environ, JACK_NO_AUDIO_RESERVATION="1")
-        self.log = tempfile.TemporaryFile()
-        self.process = subprocess.Popen(["jackd", "-n", self.name, "-d", "dummy", "-r", "48000", "-p", "256"],
-                                        stdout=self.log, stderr=subprocess.STDOUT, env=env)
-        os.environ["JACK_DEFAULT_SERVER"] = self.name
-        for _ in range(100):
-            try:
-                jack.Client("probe", no_start_server=True).close()
-                return
-            except jack.JackError:
-                if self.process.poll() is not None:
-                    break
-                time.sleep(0.1)
-        self.process.kill()
-        # "Too many servers already active" means servers that died without
-        # unregistering fill JACK's table: remove /dev/shm/jack* while none runs.
-        raise RuntimeError("jackd did not start: " + " / ".join(self.last_words()))
-
-    def last_words(self):
-        self.process.wait()
-        self.log.seek(0)
-        return self.log.read().decode(errors="replace").splitlines()[-3:]
-
-    def stop(self):
-        self.process.terminate()
-        self.process.wait()
 
 
 class Jalv:
@@ -92,11 +52,6 @@ class Jalv:
             time.sleep(0.2)
         return self.reported()
 
-    def last_words(self):
-        self.process.wait()
-        self.log.seek(0)
-        return self.log.read().decode(errors="replace").splitlines()[-3:]
-
     def stop(self):
         self.process.terminate()
         self.process.wait()
@@ -114,39 +69,23 @@ def show(values):
 
 def plays_a_note(jalv_name):
     """A note-on from a JACK client of our own into jalv's MIDI input; the peak of its audio outputs."""
-    client = jack.Client("sorvektest", no_start_server=True)
-    midi_out = client.midi_outports.register("notes")
-    ins = [client.inports.register("in_%d" % i) for i in range(2)]
-    peak = [0.0]
-    pending = [bytes([0x90, 69, 110])]
-
-    @client.set_process_callback
-    def process(frames):
-        midi_out.clear_buffer()
-        while pending:
-            midi_out.write_midi_event(0, pending.pop())
-        for port in ins:
-            samples = memoryview(port.get_buffer()).cast("f")
-            if len(samples):
-                peak[0] = max(peak[0], max(abs(x) for x in samples))
-
-    with client:
-        plugin_midi = [p for p in client.get_ports(jalv_name, is_midi=True, is_input=True)]
-        plugin_audio = [p for p in client.get_ports(jalv_name, is_audio=True, is_output=True)]
-        if not plugin_midi or len(plugin_audio) < 2:
+    recorder = Recorder()
+    try:
+        audio, midi = recorder.connect(jalv_name, jalv_name)
+        if not (audio and midi):
             return None
-        client.connect(midi_out, plugin_midi[0])
-        for source, destination in zip(plugin_audio, ins):
-            client.connect(source, destination)
-        time.sleep(0.3)
-        pending.append(bytes([0x90, 69, 110]))
-        time.sleep(1.5)
-    return peak[0]
+        return recorder.peak_over(1.5, lambda: recorder.send_note(69))
+    finally:
+        recorder.close()
 
 
 def main():
     bundle = sys.argv[1]
-    server = JackServer()
+    # A fixed name for every run (see JackServer).
+    server = JackServer("qel-test-jalv")
+    if not server.start():
+        check(False, "a JACK server starts (dummy back-end)")
+        finish()
     try:
         jalv = Jalv(bundle)
         values = jalv.wait_for_reports()
@@ -172,9 +111,7 @@ def main():
     finally:
         server.stop()
 
-    if failures:
-        print("%d check(s) failed" % len(failures))
-        sys.exit(1)
+    finish()
 
 
 if __name__ == "__main__":

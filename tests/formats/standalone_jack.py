@@ -24,61 +24,8 @@ import time
 
 import jack
 
-failures = []
-
-
-def check(condition, message):
-    print(("ok    " if condition else "FAIL  ") + message, flush=True)
-    if not condition:
-        failures.append(message)
-
-
-def wait_until(condition, seconds):
-    end = time.time() + seconds
-    while time.time() < end:
-        if condition():
-            return True
-        time.sleep(0.1)
-    return False
-
-
-class JackServer:
-    def __init__(self, name):
-        self.name = name
-        self.process = None
-
-    def start(self):
-        env = dict(os.environ, JACK_NO_AUDIO_RESERVATION="1")
-        self.log = tempfile.TemporaryFile()
-        self.process = subprocess.Popen(["jackd", "-n", self.name, "-d", "dummy", "-r", "48000", "-p", "256"],
-                                        stdout=self.log, stderr=subprocess.STDOUT, env=env)
-        if wait_until(lambda: self.running() or self.process.poll() is not None, 10) and self.running():
-            return True
-        # "Too many servers already active" means servers that died without
-        # unregistering fill JACK's table: remove /dev/shm/jack* while none runs.
-        self.process.kill()
-        print("jackd did not start: " + " / ".join(self.last_words()))
-        self.process = None
-        return False
-
-    def last_words(self):
-        self.process.wait()
-        self.log.seek(0)
-        return self.log.read().decode(errors="replace").splitlines()[-3:]
-
-    def running(self):
-        try:
-            jack.Client("probe", no_start_server=True).close()
-            return True
-        except jack.JackError:
-            return False
-
-    def stop(self):
-        if self.process is not None:
-            self.process.terminate()
-            self.process.wait()
-            self.process = None
-
+from checks import check, finish, wait_until
+from jack_rig import JackServer, Recorder
 
 class Screen:
     """The root window as xwd dumps it (a true-colour display of 24 or 32 bits a pixel)."""
@@ -144,49 +91,6 @@ class Standalone:
         shutil.rmtree(self.home, ignore_errors=True)
 
 
-class Recorder:
-    """Listens to the Standalone's JACK outputs and can send notes to its JACK MIDI input."""
-
-    def __init__(self):
-        self.client = jack.Client("sorvek_test", no_start_server=True)
-        self.ins = [self.client.inports.register("in_%d" % i) for i in range(2)]
-        self.notes = self.client.midi_outports.register("notes")
-        self.peak = 0.0
-        self.pending = []
-        self.client.set_process_callback(self.process)
-        self.client.activate()
-
-    def process(self, frames):
-        self.notes.clear_buffer()
-        while self.pending:
-            self.notes.write_midi_event(0, self.pending.pop())
-        for port in self.ins:
-            samples = memoryview(port.get_buffer()).cast("f")
-            if len(samples):
-                self.peak = max(self.peak, max(abs(x) for x in samples))
-
-    def connect(self):
-        outputs = self.client.get_ports("QEL SORVEK:", is_audio=True, is_output=True)
-        midi = self.client.get_ports("QEL SORVEK MIDI:", is_midi=True, is_input=True)
-        for source, destination in zip(outputs, self.ins):
-            self.client.connect(source, destination)
-        if midi:
-            self.client.connect(self.notes, midi[0])
-        return len(outputs) == 2, len(midi) == 1
-
-    def peak_over(self, seconds, action=None):
-        time.sleep(0.3)
-        self.peak = 0.0
-        if action:
-            action()
-        time.sleep(seconds)
-        return self.peak
-
-    def close(self):
-        self.client.deactivate()
-        self.client.close()
-
-
 def ports_of_the_standalone():
     try:
         client = jack.Client("sorvek_probe", no_start_server=True)
@@ -199,10 +103,7 @@ def ports_of_the_standalone():
 
 def main():
     program = sys.argv[1]
-    # One name for every run: a server that died without unregistering leaves its
-    # entry in JACK's table of eight, and the next run takes it back.
     server = JackServer("qel-test-standalone")
-    os.environ["JACK_DEFAULT_SERVER"] = server.name
 
     # No JACK server, no sound card.
     app = Standalone(program)
@@ -222,12 +123,12 @@ def main():
         check(not app.shows_no_sound_message(), "it shows no message while it plays")
 
         recorder = Recorder()
-        audio, midi = recorder.connect()
+        audio, midi = recorder.connect("QEL SORVEK:", "QEL SORVEK MIDI:")
         check(audio and midi, "its two outputs and MIDI input are in the JACK graph")
         peak = recorder.peak_over(1.5, app.click_a_key)
         check(peak > 0.05, "a click on its on-screen keyboard sounds on its JACK outputs (peak %.3f)" % peak)
         time.sleep(2)
-        peak = recorder.peak_over(1.5, lambda: recorder.pending.append(bytes([0x90, 72, 110])))
+        peak = recorder.peak_over(1.5, lambda: recorder.send_note(72))
         check(peak > 0.05, "a note sent to its JACK MIDI input sounds (peak %.3f)" % peak)
         recorder.close()
 
@@ -239,7 +140,7 @@ def main():
         time.sleep(1.5)
         check(not app.shows_no_sound_message(), "and the message goes")
         recorder = Recorder()
-        recorder.connect()
+        recorder.connect("QEL SORVEK:", "QEL SORVEK MIDI:")
         peak = recorder.peak_over(1.5, app.click_a_key)
         check(peak > 0.05, "a key sounds again after the restart, with no click in the settings (peak %.3f)" % peak)
         recorder.close()
@@ -247,9 +148,7 @@ def main():
         app.stop()
         server.stop()
 
-    if failures:
-        print("%d check(s) failed" % len(failures))
-        sys.exit(1)
+    finish()
 
 
 if __name__ == "__main__":

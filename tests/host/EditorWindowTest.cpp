@@ -1,38 +1,11 @@
 #include "BuildPaths.h"
 #include "host/PluginHost.h"
+#include "host/WindowCapture.h"
 
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
 namespace
 {
-// What the X server shows of a window, children included.
-juce::Image captureWindow (unsigned long window, int width, int height)
-{
-    auto* display = XOpenDisplay (nullptr);
-    if (display == nullptr)
-        return {};
-
-    XSync (display, False);
-    juce::Image image (juce::Image::RGB, width, height, true, juce::SoftwareImageType());
-    if (auto* pixels = XGetImage (display, window, 0, 0, (unsigned) width, (unsigned) height, AllPlanes, ZPixmap))
-    {
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-            {
-                const auto p = XGetPixel (pixels, x, y);
-                image.setPixelAt (
-                    x, y,
-                    juce::Colour ((juce::uint8) ((p >> 16) & 0xff), (juce::uint8) ((p >> 8) & 0xff), (juce::uint8) (p & 0xff)));
-            }
-        XDestroyImage (pixels);
-    }
-    XCloseDisplay (display);
-    return image;
-}
-
 bool regionHasColour (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour)
 {
     for (int y = area.getY(); y < area.getBottom(); ++y)
@@ -68,7 +41,8 @@ TEST (EditorWindow, HostOpensTheEditorThroughTheWrapperAndCapturesIt)
 
     auto* peer = editor->getPeer();
     ASSERT_NE (peer, nullptr);
-    const auto screenshot = captureWindow ((unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle(), 720, 400);
+    const auto screenshot =
+        qel::host::captureWindow ((unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle(), 720, 400);
     ASSERT_TRUE (screenshot.isValid());
 
     const auto folder = juce::File (qel::test::screenshotFolder);

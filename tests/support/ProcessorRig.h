@@ -57,3 +57,16 @@ struct ProcessorRig
         return active;
     }
 };
+
+// The state a host saves of the processor, and restoring one, as a host does.
+inline juce::MemoryBlock savedState (SorvekProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    return block;
+}
+
+inline void loadState (SorvekProcessor& processor, const juce::MemoryBlock& block)
+{
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+}

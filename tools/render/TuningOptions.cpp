@@ -1,6 +1,7 @@
 #include "TuningOptions.h"
 
-#include "dsp/KeyTuning.h"
+#include "dsp/ScalaScale.h"
+#include "plugin/TuningSettings.h"
 #include "plugin/TuningStateFormat.h"
 
 #include <variant>
@@ -16,21 +17,16 @@ struct FileText
     juce::String error;
 };
 
-FileText readTuningFile (const juce::File& file, std::size_t maximumBytes)
+FileText readTuningFile (const juce::File& file)
 {
     if (! file.existsAsFile())
         return { {}, {}, "cannot read " + file.getFullPathName() };
-    if (file.getSize() > (juce::int64) maximumBytes)
+    if (file.getSize() > (juce::int64) qel::ScalaScale::maximumBytes)
         return { {}, {}, file.getFileName() + ": the file is larger than a tuning file can be (64 KB)" };
-    return { file.getFileNameWithoutExtension(), file.loadFileAsString(), {} };
-}
-
-template <typename Parsed>
-juce::String problemWith (const std::variant<Parsed, std::string>& parsed, const juce::File& file)
-{
-    if (const auto* message = std::get_if<std::string> (&parsed))
-        return file.getFileName() + ": " + juce::String (*message);
-    return {};
+    auto text = file.loadFileAsString();
+    if (text.trim().isEmpty())
+        return { {}, {}, file.getFileName() + ": the file is empty" };
+    return { file.getFileNameWithoutExtension(), std::move (text), {} };
 }
 
 // The plug-in's own state inside what the VST3 host keeps of it: the component's
@@ -92,57 +88,39 @@ juce::String applyTuning (juce::AudioPluginInstance& plugin, const TuningRequest
     if (request.isEmpty())
         return {};
 
-    FileText scale, mapping;
-    std::optional<qel::ScalaScale> parsedScale;
-    std::optional<qel::KeyboardMapping> parsedMapping;
-    if (request.scale != juce::File())
+    // The settings the plug-in would take from its editor, checked the same way.
+    TuningSettings settings;
+    settings.bendRange = request.bendRange.value_or (TuningSettings::defaultBendRange);
+    settings.referencePitch = request.referencePitch.value_or (qel::KeyTuning::standardPitch);
+    const auto take = [] (const juce::File& file, juce::String& name, juce::String& text)
     {
-        scale = readTuningFile (request.scale, qel::ScalaScale::maximumBytes);
-        if (scale.error.isNotEmpty())
-            return scale.error;
-        auto parsed = qel::ScalaScale::parse (scale.text.toStdString());
-        if (auto problem = problemWith (parsed, request.scale); problem.isNotEmpty())
-            return problem;
-        parsedScale = std::get<qel::ScalaScale> (std::move (parsed));
-    }
-    if (request.mapping != juce::File())
-    {
-        mapping = readTuningFile (request.mapping, qel::KeyboardMapping::maximumBytes);
-        if (mapping.error.isNotEmpty())
-            return mapping.error;
-        auto parsed = qel::KeyboardMapping::parse (mapping.text.toStdString());
-        if (auto problem = problemWith (parsed, request.mapping); problem.isNotEmpty())
-            return problem;
-        parsedMapping = std::get<qel::KeyboardMapping> (std::move (parsed));
-    }
-
-    const double referencePitch = request.referencePitch.value_or (qel::KeyTuning::standardPitch);
-    const auto keys =
-        qel::KeyTuning::make (parsedScale ? &*parsedScale : nullptr, parsedMapping ? &*parsedMapping : nullptr, referencePitch);
-    if (const auto* message = std::get_if<std::string> (&keys))
-        return (request.mapping != juce::File() ? request.mapping.getFileName() + ": " : juce::String())
-               + juce::String (*message);
+        if (file == juce::File())
+            return juce::String();
+        auto read = readTuningFile (file);
+        name = read.name;
+        text = read.text;
+        return read.error;
+    };
+    if (const auto error = take (request.scale, settings.scaleName, settings.scaleText); error.isNotEmpty())
+        return error;
+    if (const auto error = take (request.mapping, settings.mappingName, settings.mappingText); error.isNotEmpty())
+        return error;
+    if (const auto keys = settings.keys(); std::holds_alternative<juce::String> (keys))
+        return std::get<juce::String> (keys);
 
     auto state = readHostedState (plugin);
     if (! state.tree.isValid())
         return "the plug-in's state is not one sorvek-render can add a tuning to: the tuning options work with QEL SORVEK "
                "only";
 
-    juce::ValueTree tuning (TuningStateFormat::treeType);
-    tuning.setProperty (TuningStateFormat::bendRange, request.bendRange.value_or (0), nullptr);
-    tuning.setProperty (TuningStateFormat::referencePitch, referencePitch, nullptr);
-    tuning.setProperty (TuningStateFormat::scaleName, scale.name, nullptr);
-    tuning.setProperty (TuningStateFormat::scale, scale.text, nullptr);
-    tuning.setProperty (TuningStateFormat::mappingName, mapping.name, nullptr);
-    tuning.setProperty (TuningStateFormat::mapping, mapping.text, nullptr);
+    const auto tuning = settings.toValueTree();
     state.tree.removeChild (state.tree.getChildWithName (TuningStateFormat::treeType), nullptr);
     state.tree.appendChild (tuning, nullptr);
     writeHostedState (plugin, state);
 
     // A plug-in that keeps a tuning saves it again, unless it is the default one,
     // which it saves as nothing; one that knows no tunings drops it.
-    const bool isDefault = request.bendRange.value_or (0) == 0 && referencePitch == qel::KeyTuning::standardPitch && ! parsedScale
-                           && ! parsedMapping;
+    const bool isDefault = settings == TuningSettings {};
     const auto kept = readHostedState (plugin).tree.getChildWithName (TuningStateFormat::treeType);
     if (isDefault ? kept.isValid() : ! kept.isEquivalentTo (tuning))
         return "the plug-in took no tuning from its state: the tuning options work with QEL SORVEK only";
