@@ -1,5 +1,5 @@
 // The benchmarks' entry point: the framework's GUI runtime, then Google Benchmark.
-#include "dsp/Kernels.h"
+#include "dsp/KernelDispatch.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_basics/juce_audio_basics.h>

@@ -1,6 +1,6 @@
 // processBlock cost at 48 kHz: real-time factor (seconds of audio per CPU
 // second) and nanoseconds per sounding mode and sample.
-#include "plugin/PluginProcessor.h"
+#include "plugin/processor/PluginProcessor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -38,9 +38,9 @@ void processScene (benchmark::State& state, const Scene& scene)
     setPlain (processor, "drive", scene.drive);
     if (scene.vibrato)
     {
-        auto bending = processor.tuning.settings();
+        auto bending = processor.settings.current();
         bending.bendRange = 1;
-        processor.tuning.apply (bending);
+        processor.settings.apply (bending);
     }
     processor.setPlayConfigDetails (0, 2, rate, scene.blockSize);
     processor.prepareToPlay (rate, scene.blockSize);

@@ -5,7 +5,7 @@
 // as a fraction of the 1.33 ms period (median, 99.9th percentile, maximum),
 // and the slowest blocks with what happened in them. A second run times a
 // fixed piece of arithmetic under the same pacing: the machine's own noise.
-#include "plugin/PluginProcessor.h"
+#include "plugin/processor/PluginProcessor.h"
 
 #include <benchmark/benchmark.h>
 

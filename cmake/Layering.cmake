@@ -4,7 +4,9 @@
 # the UI, and neither can reach the plug-in.
 function(qel_include_root target folder)
     set(root ${PROJECT_BINARY_DIR}/include/${folder})
-    file(MAKE_DIRECTORY ${root})
+    # A folder inside another (plugin/settings) keeps its whole path below the root.
+    get_filename_component(parent ${root}/${folder} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
     file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${root}/${folder} SYMBOLIC)
     target_include_directories(${target} PUBLIC ${root})
 endfunction()

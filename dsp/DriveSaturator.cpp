@@ -1,6 +1,6 @@
 #include "dsp/DriveSaturator.h"
 
-#include "dsp/Kernels.h"
+#include "dsp/KernelDispatch.h"
 #include "dsp/Silence.h"
 
 #include <juce_core/juce_core.h>

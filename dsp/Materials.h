@@ -4,7 +4,33 @@
 
 namespace qel
 {
+// What the struck object is made of; the order is the parameter's, which saved
+// projects hold by index.
+enum class Material
+{
+    bell,
+    bar,
+    glass,
+    membrane
+};
+
 constexpr int numMaterials = 4;
+
+// The names musicians see, in the order of the enumeration.
+constexpr const char* materialNames[numMaterials] = { "Bell", "Bar", "Glass", "Membrane" };
+
+// A material index as a parameter holds it (a float from 0 to 3), truncated and
+// brought into the table; below 0 is Bell.
+constexpr Material materialOf (float index) noexcept
+{
+    const int truncated = static_cast<int> (index);
+    return static_cast<Material> (truncated < 0 ? 0 : truncated >= numMaterials ? numMaterials - 1 : truncated);
+}
+
+constexpr int rowOf (Material material) noexcept
+{
+    return static_cast<int> (material);
+}
 
 // Frequency ratios of the eight modes to the note, one row per material: Bell,
 // Bar, Glass, Membrane.
@@ -15,6 +41,7 @@ constexpr double materialModeRatios[numMaterials][ModeState::numModes] = {
     { 1.0, 1.59, 2.14, 2.3, 2.65, 2.92, 3.16, 3.5 },
 };
 
-// The Bell row, stretched, is divided by this, so that its lowest mode sits on the note itself.
+// The Bell row, stretched, is divided by this, so that its lowest mode sits on the
+// note itself when unstretched.
 constexpr double bellFundamentalRatio = 0.56;
 }

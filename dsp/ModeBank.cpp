@@ -1,6 +1,6 @@
 #include "dsp/ModeBank.h"
 
-#include "dsp/Kernels.h"
+#include "dsp/KernelDispatch.h"
 
 #include <cstddef>
 

@@ -19,6 +19,9 @@ public:
     // The longest stretch one render call takes.
     static constexpr int chunkSize = ModeState::chunkSize;
 
+    // A mode at or above this share of the sample rate (cycles per sample) does not sound.
+    static constexpr double enableLimit = 0.45;
+
     struct Mode
     {
         double increment = 0.0; // phase advance per sample
@@ -38,6 +41,9 @@ public:
         std::array<float, numModes> gain {}, gainStep {};
     };
     void move (const Motion& motion) noexcept;
+
+    // The per-sample multipliers of the levels from now on.
+    void setDecayFactors (const std::array<float, numModes>& factors) noexcept { state.decayFactor = factors; }
 
     // Every level to 0 at once.
     void silence() noexcept;

@@ -19,17 +19,17 @@ double ratioOf (double semitones) noexcept
 
 float fadeTargetOf (double increment) noexcept
 {
-    return increment < ModeBend::enableLimit ? 1.0f : 0.0f;
+    return increment < ModeBank::enableLimit ? 1.0f : 0.0f;
 }
 
 // 1 up to the enable limit, falling in proportion to 0 at half the sample rate.
 float taperOf (double increment) noexcept
 {
-    if (increment <= ModeBend::enableLimit)
+    if (increment <= ModeBank::enableLimit)
         return 1.0f;
     if (increment >= ModeBend::nyquist)
         return 0.0f;
-    return static_cast<float> ((ModeBend::nyquist - increment) / (ModeBend::nyquist - ModeBend::enableLimit));
+    return static_cast<float> ((ModeBend::nyquist - increment) / (ModeBend::nyquist - ModeBank::enableLimit));
 }
 }
 
@@ -53,7 +53,7 @@ void ModeBend::strike (std::array<ModeBank::Mode, numModes>& modes, double semit
         if (bent)
         {
             const double increment = baseIncrement[k] * ratio;
-            modes[k].enabled = increment < enableLimit;
+            modes[k].enabled = increment < ModeBank::enableLimit;
             modes[k].increment = std::min (increment, nyquist);
         }
         enabled[k] = modes[k].enabled;
@@ -61,6 +61,14 @@ void ModeBend::strike (std::array<ModeBank::Mode, numModes>& modes, double semit
     }
     // Every enabled mode lies below the limit, at full gain.
     settled = true;
+}
+
+void ModeBend::setBaseGains (const std::array<float, numModes>& gains) noexcept
+{
+    if (gains == baseGain)
+        return;
+    baseGain = gains;
+    settled = false;
 }
 
 void ModeBend::glideTo (double semitones) noexcept

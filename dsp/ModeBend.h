@@ -23,7 +23,6 @@ public:
     static constexpr int controlPeriod = 16;
     static constexpr double glideSeconds = 0.005;
     static constexpr double fadeSeconds = 0.02;
-    static constexpr double enableLimit = 0.45; // cycles per sample
     static constexpr double nyquist = 0.5;
 
     void setSampleRate (double sampleRate) noexcept;
@@ -32,6 +31,9 @@ public:
     // `modes` exactly; bent, their increments follow the bend and a mode is
     // enabled where the bent frequency lies below the limit.
     void strike (std::array<ModeBank::Mode, numModes>& modes, double semitones) noexcept;
+
+    // The modes' weights at full fade, unbent: they change when the brightness moves.
+    void setBaseGains (const std::array<float, numModes>& gains) noexcept;
 
     // Where the bend glides to from now on.
     void glideTo (double semitones) noexcept;

@@ -11,22 +11,18 @@ namespace qel
 {
 namespace
 {
-constexpr double lnOneThousandth = -6.9077553;
-
-int materialRow (const VoicePatch& patch) noexcept
+void computeRatios (ModeShape& shape, Material material, float inharmonicity, bool bellInTune) noexcept
 {
-    return std::clamp (patch.material, 0, numMaterials - 1);
-}
-
-void computeRatios (ModeShape& shape, int row, float inharmonicity) noexcept
-{
+    const int row = rowOf (material);
     const double stretch = static_cast<double> (0.06f * inharmonicity + 1.0f);
+    // The Bell row, stretched, is scaled so that its lowest mode sits on the note:
+    // exactly, when kept in tune; else as if unstretched.
+    const double bellDivisor = bellInTune ? std::pow (bellFundamentalRatio, stretch) : bellFundamentalRatio;
     for (int k = 0; k < ModeShape::numModes; ++k)
     {
         double ratio = std::pow (materialModeRatios[row][k], stretch);
-        // The Bell row, stretched, is scaled so that its lowest mode sits on the note.
-        if (row == 0)
-            ratio = ratio / bellFundamentalRatio;
+        if (material == Material::bell)
+            ratio = ratio / bellDivisor;
         shape.ratio[(size_t) k] = ratio;
     }
 }
@@ -38,22 +34,26 @@ void computeDecayFactors (ModeShape& shape, float decay, double sampleRate) noex
     for (int k = 0; k < ModeShape::numModes; ++k)
     {
         const double modeSeconds = noteDecaySeconds / (1.0 + 0.8 * k);
-        shape.decayFactor[(size_t) k] = static_cast<float> (std::exp (lnOneThousandth / (modeSeconds * sampleRate)));
+        shape.decayFactor[(size_t) k] = static_cast<float> (std::exp (ModeShape::lnOneThousandth / (modeSeconds * sampleRate)));
     }
 }
 
 void computeGains (ModeShape& shape, float brightness) noexcept
 {
-    const double brightnessBase = static_cast<double> (brightness) + 0.5;
     for (int k = 0; k < ModeShape::numModes; ++k)
-        shape.gain[(size_t) k] = static_cast<float> (std::pow (brightnessBase, 0.7 * k)) / (1.0f + 0.7f * static_cast<float> (k));
+        shape.gain[(size_t) k] = ModeShape::gainOf (static_cast<double> (brightness), k);
 }
+}
+
+float ModeShape::gainOf (double brightness, int k) noexcept
+{
+    return static_cast<float> (std::pow (brightness + 0.5, 0.7 * k)) / (1.0f + 0.7f * static_cast<float> (k));
 }
 
 ModeShape ModeShape::of (const VoicePatch& patch, double sampleRate) noexcept
 {
     ModeShape shape;
-    computeRatios (shape, materialRow (patch), patch.inharmonicity);
+    computeRatios (shape, patch.material, patch.inharmonicity, patch.bellInTune);
     computeDecayFactors (shape, patch.decay, sampleRate);
     computeGains (shape, patch.brightness);
     return shape;
@@ -61,12 +61,14 @@ ModeShape ModeShape::of (const VoicePatch& patch, double sampleRate) noexcept
 
 const ModeShape& ModeShapeCache::shapeFor (const VoicePatch& patch, double sampleRate) noexcept
 {
-    const int row = materialRow (patch);
-    if (row != ratioRow || ! juce::exactlyEqual (patch.inharmonicity, ratioInharmonicity))
+    if (! ratiosKnown || patch.material != ratioMaterial || patch.bellInTune != ratioBellInTune
+        || ! juce::exactlyEqual (patch.inharmonicity, ratioInharmonicity))
     {
-        computeRatios (shape, row, patch.inharmonicity);
-        ratioRow = row;
+        computeRatios (shape, patch.material, patch.inharmonicity, patch.bellInTune);
+        ratioMaterial = patch.material;
         ratioInharmonicity = patch.inharmonicity;
+        ratioBellInTune = patch.bellInTune;
+        ratiosKnown = true;
     }
 
     if (! juce::exactlyEqual (patch.decay, decaySetting) || ! juce::exactlyEqual (sampleRate, decayRate))

@@ -17,6 +17,12 @@ struct ModeShape
     std::array<float, numModes> decayFactor {};
     std::array<float, numModes> gain {};
 
+    // ln (0.001): a mode falls by 60 dB over its decay time.
+    static constexpr double lnOneThousandth = -6.9077553;
+
+    // Mode k's weight at a brightness of 0 to 1.
+    static float gainOf (double brightness, int k) noexcept;
+
     // The time in which mode 0 falls by 60 dB, at a decay setting of 0 to 1.
     static float decaySeconds (float decay) noexcept { return decay * decay * 12.0f + 0.3f; }
 
@@ -35,8 +41,10 @@ public:
 
 private:
     ModeShape shape;
-    int ratioRow = -1;
+    Material ratioMaterial = Material::bell;
     float ratioInharmonicity = 0.0f;
+    bool ratioBellInTune = false;
+    bool ratiosKnown = false;
     float decaySetting = 0.0f;
     double decayRate = 0.0;
     float gainBrightness = 0.0f;

@@ -10,8 +10,9 @@ namespace qel
 namespace
 {
 constexpr float silenceThreshold = 0.00001f;
-constexpr double enableLimit = 0.45; // of the sample rate
 constexpr double strikeTimeConstantSeconds = 0.004;
+// Closer than this a brightness glide has arrived.
+constexpr double arrivedBrightness = 0.0001;
 constexpr int chunkSize = ModeBank::chunkSize;
 }
 
@@ -28,7 +29,7 @@ std::array<ModeBank::Mode, StruckObject::numModes> StruckObject::modesFor (const
     {
         const double frequency = shape.ratio[k] * fundamentalHz;
         mode[k].increment = frequency / sampleRate;
-        mode[k].enabled = frequency < enableLimit * sampleRate;
+        mode[k].enabled = frequency < ModeBank::enableLimit * sampleRate;
         mode[k].decayFactor = shape.decayFactor[k];
         mode[k].gain = shape.gain[k];
     }
@@ -41,17 +42,45 @@ void StruckObject::setSampleRate (double newSampleRate) noexcept
         return;
     sampleRate = newSampleRate;
     bend.setSampleRate (sampleRate);
+    damping.setSampleRate (sampleRate);
+    brightnessGlideCoefficient = 1.0 - std::exp (-ModeBend::controlPeriod / (ModeBend::glideSeconds * sampleRate));
     strikeDecayFactor = static_cast<float> (std::exp (-1.0 / (sampleRate * strikeTimeConstantSeconds)));
 }
 
 void StruckObject::strike (const VoicePatch& patch, double fundamentalHz, float velocity, std::uint32_t noiseSeed,
-                           double bendSemitones) noexcept
+                           const NoteExpression& expression) noexcept
 {
-    auto modeSettings = modesFor (shapes.shapeFor (patch, sampleRate), fundamentalHz, sampleRate);
-    bend.strike (modeSettings, bendSemitones);
+    auto played = patch;
+    if (expression.brightness >= 0.0f)
+        played.brightness = expression.brightness;
+
+    auto modeSettings = modesFor (shapes.shapeFor (played, sampleRate), fundamentalHz, sampleRate);
+    bend.strike (modeSettings, expression.bendSemitones);
+    damping.strike (modeSettings, expression.damping);
     modes.start (modeSettings, 0.65f * velocity + 0.35f);
+    brightness = brightnessTarget = struckBrightness = static_cast<double> (played.brightness);
     strikeLevel = velocity * patch.strike;
     noiseState = noiseSeed;
+    fadeSamplesLeft = 0;
+}
+
+void StruckObject::play (const NoteExpression& expression) noexcept
+{
+    bend.glideTo (expression.bendSemitones);
+    damping.dampTo (expression.damping);
+    brightnessTarget = expression.brightness >= 0.0f ? static_cast<double> (expression.brightness) : struckBrightness;
+}
+
+void StruckObject::fadeOut() noexcept
+{
+    if (hasFallenSilent())
+    {
+        silence();
+        return;
+    }
+    fadeSamplesLeft = std::max (1, static_cast<int> (std::lround (fadeOutSeconds * sampleRate)));
+    fadeStep = 1.0f / static_cast<float> (fadeSamplesLeft);
+    fadeGain = 1.0f;
 }
 
 void StruckObject::dampModes() noexcept
@@ -63,6 +92,7 @@ void StruckObject::silence() noexcept
 {
     modes.silence();
     strikeLevel = 0.0f;
+    fadeSamplesLeft = 0;
 }
 
 bool StruckObject::hasFallenSilent() const noexcept
@@ -70,15 +100,62 @@ bool StruckObject::hasFallenSilent() const noexcept
     return modes.enabledLevelSum() < silenceThreshold && strikeLevel < silenceThreshold;
 }
 
-void StruckObject::renderBending (float* sums, int numSamples) noexcept
+bool StruckObject::isSteady() const noexcept
+{
+    return bend.isSettled() && damping.isSettled() && juce::exactlyEqual (brightness, brightnessTarget);
+}
+
+void StruckObject::controlStep() noexcept
+{
+    if (! juce::exactlyEqual (brightness, brightnessTarget))
+    {
+        brightness = brightness + (brightnessTarget - brightness) * brightnessGlideCoefficient;
+        if (std::abs (brightnessTarget - brightness) < arrivedBrightness)
+            brightness = brightnessTarget;
+        std::array<float, numModes> gains;
+        for (int k = 0; k < numModes; ++k)
+            gains[(size_t) k] = ModeShape::gainOf (brightness, k);
+        bend.setBaseGains (gains);
+    }
+    if (! damping.isSettled())
+        damping.update (modes);
+    bend.update (modes);
+}
+
+void StruckObject::renderSteered (float* sums, int numSamples) noexcept
 {
     // Control steps fall every controlPeriod samples from the start of a render:
     // a chunk starts on one, as chunkSize is a multiple of the period.
     static_assert (chunkSize % ModeBend::controlPeriod == 0, "chunks start on a control step");
     for (int done = 0; done < numSamples; done += ModeBend::controlPeriod)
     {
-        bend.update (modes);
+        controlStep();
         modes.render (sums + done, std::min (ModeBend::controlPeriod, numSamples - done));
+    }
+}
+
+void StruckObject::addFading (const float* sums, int numSamples, float* left, float* right) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        float sample = sums[i];
+        if (strikeLevel > inaudibleLevel)
+        {
+            noiseState = noiseState * 1664525u + 1013904223u;
+            const float white = static_cast<float> (noiseState >> 8) * 1.1920929e-7f - 1.0f;
+            sample = sample + (white * strikeLevel) * 0.5f;
+            strikeLevel = strikeLevel * strikeDecayFactor;
+        }
+        fadeGain = fadeGain - fadeStep;
+        sample = (sample * 0.5f) * fadeGain;
+        left[i] += sample;
+        if (right != nullptr)
+            right[i] += sample;
+        if (--fadeSamplesLeft == 0)
+        {
+            silence();
+            return;
+        }
     }
 }
 
@@ -89,10 +166,18 @@ void StruckObject::render (float* left, float* right, int numSamples) noexcept
     for (int done = 0; done < numSamples; done += chunkSize)
     {
         const int length = std::min (chunkSize, numSamples - done);
-        if (bend.isSettled())
+        if (isSteady())
             modes.render (sums, length);
         else
-            renderBending (sums, length);
+            renderSteered (sums, length);
+
+        if (fadeSamplesLeft > 0)
+        {
+            addFading (sums, length, left + done, right != nullptr ? right + done : nullptr);
+            if (fadeSamplesLeft == 0)
+                return;
+            continue;
+        }
 
         // The strike only decays: once inaudible, it stays so, and the rest of
         // the chunk is the modes' sum alone.

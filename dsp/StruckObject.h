@@ -2,7 +2,9 @@
 
 #include "dsp/ModeBank.h"
 #include "dsp/ModeBend.h"
+#include "dsp/ModeDamping.h"
 #include "dsp/ModeShape.h"
+#include "dsp/NoteExpression.h"
 #include "dsp/VoicePatch.h"
 
 #include <array>
@@ -38,15 +40,29 @@ public:
     // The rate that strikes and renders from now on run at.
     void setSampleRate (double newSampleRate) noexcept;
 
+    // How long a note taken over for another fades out.
+    static constexpr double fadeOutSeconds = 0.005;
+
     // Strikes the object afresh, whatever it was doing: every mode restarts at phase
     // 0 and a level that follows the velocity (0 to 1), and the noise burst starts
-    // from `noiseSeed` at velocity times strike. The modes sound bent by
-    // `bendSemitones` from the start.
+    // from `noiseSeed` at velocity times strike. The modes sound as `expression`
+    // plays them from the start.
     void strike (const VoicePatch& patch, double fundamentalHz, float velocity, std::uint32_t noiseSeed,
-                 double bendSemitones = 0.0) noexcept;
+                 const NoteExpression& expression = {}) noexcept;
+
+    // The modes glide to the expression's bend (see ModeBend), damping (see
+    // ModeDamping) and brightness.
+    void play (const NoteExpression& expression) noexcept;
 
     // The modes glide to a bend of `semitones` from their fundamental (see ModeBend).
     void bendTo (double semitones) noexcept { bend.glideTo (semitones); }
+
+    // The sound fades to silence over fadeOutSeconds, then stops.
+    void fadeOut() noexcept;
+    bool isFadingOut() const noexcept { return fadeSamplesLeft > 0; }
+
+    // The levels of the sounding modes added up: how loud the note still is.
+    float loudness() const noexcept { return modes.enabledLevelSum(); }
 
     // Adds numSamples of the sound, halved, to `left` and, unless it is null, to `right`.
     void render (float* left, float* right, int numSamples) noexcept;
@@ -61,14 +77,25 @@ public:
     void silence() noexcept;
 
 private:
-    void renderBending (float* sums, int numSamples) noexcept;
+    bool isSteady() const noexcept;
+    void controlStep() noexcept;
+    void renderSteered (float* sums, int numSamples) noexcept;
+    void addFading (const float* sums, int numSamples, float* left, float* right) noexcept;
 
     ModeBank modes;
     ModeBend bend;
+    ModeDamping damping;
     ModeShapeCache shapes;
     double sampleRate = 0.0;
+    double brightnessGlideCoefficient = 0.0;
+    double brightness = 0.0; // what the modes' weights follow now
+    double brightnessTarget = 0.0;
+    double struckBrightness = 0.0;
     float strikeDecayFactor = 0.0f;
     float strikeLevel = 0.0f;
+    float fadeGain = 1.0f;
+    float fadeStep = 0.0f;
+    int fadeSamplesLeft = 0;
     std::uint32_t noiseState = 1;
 };
 }

@@ -1,15 +1,21 @@
 #pragma once
 
+#include "dsp/Materials.h"
+
 namespace qel
 {
 // The settings a note is struck with, as plain values: what the voice model reads
-// when a note starts, whoever holds them.
+// when a note starts, whoever holds them. The defaults are the instrument's.
 struct VoicePatch
 {
-    int material = 0; // 0 Bell, 1 Bar, 2 Glass, 3 Membrane; others are taken as the nearest
+    Material material = Material::bell;
     float decay = 0.5f;
     float brightness = 0.5f;
     float strike = 0.3f;
     float inharmonicity = 0.3f;
+
+    // The Bell row divided by its own stretched lowest ratio, so that its mode 0
+    // lands on the note at any inharmonicity; off, it is divided by 0.56 alone.
+    bool bellInTune = false;
 };
 }

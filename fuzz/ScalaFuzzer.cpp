@@ -2,7 +2,7 @@
 // files' texts parted by a line "%%") must give a scale, a mapping and key
 // frequencies that hold together, or clear messages; and never more than the
 // readers' own bounds.
-#include "dsp/KeyTuning.h"
+#include "tuning/KeyTuning.h"
 
 #include <cmath>
 #include <cstdint>

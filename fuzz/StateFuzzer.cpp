@@ -1,10 +1,13 @@
 // libFuzzer target: any bytes as a saved state must leave every parameter finite
-// and in range, a tuning the voices can play, and the instrument playing finite audio.
-#include "plugin/PluginProcessor.h"
-#include "plugin/TuningStateFormat.h"
+// and in range, settings in their ranges with a tuning the voices can play, and
+// the instrument playing finite audio.
+#include "plugin/processor/PluginProcessor.h"
+#include "plugin/settings/SettingsStateFormat.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 
 namespace
 {
@@ -43,14 +46,20 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
         require (std::isfinite (plain) && plain >= range.start && plain <= range.end);
     }
 
-    // Whatever tuning came with it is one the voices can play.
-    const auto tuning = p.tuning.settings();
-    require (tuning.bendRange >= 0 && tuning.bendRange <= TuningStateFormat::maximumBendRange);
-    require (tuning.referencePitch >= TuningStateFormat::lowestReferencePitch
-             && tuning.referencePitch <= TuningStateFormat::highestReferencePitch);
+    // Whatever settings came with it are in range, with a tuning the voices can play.
+    const auto settings = p.settings.current();
+    require (settings.bendRange >= 0 && settings.bendRange <= SettingsStateFormat::maximumBendRange);
+    require (settings.referencePitch >= SettingsStateFormat::lowestReferencePitch
+             && settings.referencePitch <= SettingsStateFormat::highestReferencePitch);
+    require (std::find (std::begin (SettingsStateFormat::voiceCounts), std::end (SettingsStateFormat::voiceCounts),
+                        settings.voices)
+             != std::end (SettingsStateFormat::voiceCounts));
+    require (settings.damping >= 0.0f && settings.damping <= 1.0f);
+    require (settings.fixedVelocity >= 1 && settings.fixedVelocity <= 127);
+    require ((int) settings.velocityCurve >= 0 && (int) settings.velocityCurve < SoundSettings::velocityCurveNames().size());
     for (int key = 0; key < 128; ++key)
     {
-        const double hz = p.tuning.live().hzOf (key);
+        const double hz = p.settings.live().hzOf (key);
         require (std::isnan (hz) || (std::isfinite (hz) && hz > 0.0));
     }
 

@@ -1,4 +1,4 @@
-#include "dsp/Kernels.h"
+#include "dsp/KernelDispatch.h"
 #include "reference/ReferenceEngine.h"
 #include "support/KernelChoice.h"
 #include "support/ProcessorRig.h"
@@ -119,9 +119,9 @@ std::vector<Block> passage (double rate, double silenceSeconds, int bentChannels
 
 // A tuning both engines play in: 19 equal steps to the octave on a twelve-key
 // pattern with two silent keys, and a pitch wheel that reaches an octave.
-TuningSettings nineteenEqual()
+SoundSettings nineteenEqual()
 {
-    TuningSettings settings;
+    SoundSettings settings;
     settings.bendRange = 12;
     settings.scaleName = "19-edo";
     settings.scaleText = "! 19-edo.scl\n19 equal steps\n 19\n";
@@ -135,10 +135,10 @@ TuningSettings nineteenEqual()
 
 // Plays the passage through the plain engine; `take` sees each block and where it starts.
 void playReference (const std::vector<Block>& blocks, double rate, int channels,
-                    const std::function<void (long, const juce::AudioBuffer<float>&)>& take, const TuningSettings& tuning = {})
+                    const std::function<void (long, const juce::AudioBuffer<float>&)>& take, const SoundSettings& tuning = {})
 {
     reference::Instrument plain;
-    if (tuning != TuningSettings {})
+    if (tuning != SoundSettings {})
         plain.setTuning (std::get<qel::KeyTuning> (tuning.keys()).hz, tuning.bendRange);
     plain.setParameter ("drive", 0.1f);
     plain.setParameter ("volume", -8.0f);
@@ -157,8 +157,7 @@ void playReference (const std::vector<Block>& blocks, double rate, int channels,
     }
 }
 
-std::vector<float> renderReference (const std::vector<Block>& blocks, double rate, int channels,
-                                    const TuningSettings& tuning = {})
+std::vector<float> renderReference (const std::vector<Block>& blocks, double rate, int channels, const SoundSettings& tuning = {})
 {
     std::vector<float> out;
     playReference (
@@ -174,10 +173,10 @@ std::vector<float> renderReference (const std::vector<Block>& blocks, double rat
 
 // Compares as it goes and reports the first difference.
 ::testing::AssertionResult matchesReference (const std::vector<Block>& blocks, double rate, int channels,
-                                             const std::vector<float>& expected, const TuningSettings& tuning = {})
+                                             const std::vector<float>& expected, const SoundSettings& tuning = {})
 {
     SorvekProcessor processor;
-    if (const auto problem = processor.tuning.apply (tuning); problem.isNotEmpty())
+    if (const auto problem = processor.settings.apply (tuning); problem.isNotEmpty())
         return ::testing::AssertionFailure() << problem;
     processor.setPlayConfigDetails (0, channels, rate, 4096);
     const auto set = [&processor] (const char* id, float value)

@@ -1,5 +1,5 @@
-#include "plugin/Parameters.h"
-#include "plugin/PluginProcessor.h"
+#include "plugin/parameters/Parameters.h"
+#include "plugin/processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>
 

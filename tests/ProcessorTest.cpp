@@ -14,7 +14,9 @@ TEST (Processor, IdentityAndHostContract)
     ASSERT_EQ (processor.getBusCount (false), 1);
     EXPECT_EQ (processor.getBus (false, 0)->getName(), "Output");
     EXPECT_EQ (processor.getBus (false, 0)->getDefaultLayout(), juce::AudioChannelSet::stereo());
-    EXPECT_EQ (processor.getSynthesiser().getNumVoices(), 8);
+    // Voices for the largest count are made at once; eight play unless the settings ask for more.
+    EXPECT_EQ (processor.getSynthesiser().getNumVoices(), 64);
+    EXPECT_EQ (processor.getSynthesiser().voicesInUse(), 8);
     EXPECT_EQ (processor.getSynthesiser().getNumSounds(), 1);
     EXPECT_TRUE (processor.getSynthesiser().isNoteStealingEnabled());
 }

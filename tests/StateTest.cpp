@@ -1,4 +1,4 @@
-#include "plugin/StateReader.h"
+#include "plugin/state/StateReader.h"
 #include "support/ProcessorRig.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "plugin/SorvekSynthesiser.h"
-#include "plugin/SorvekVoice.h"
+#include "plugin/processor/SorvekSynthesiser.h"
+#include "plugin/processor/SorvekVoice.h"
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "BuildPaths.h"
 #include "legacy/LegacyStateReader.h"
-#include "plugin/ShippedTunings.h"
-#include "plugin/TuningMenu.h"
-#include "plugin/TuningStateFormat.h"
+#include "plugin/editor/SettingsMenu.h"
+#include "plugin/settings/SettingsStateFormat.h"
+#include "plugin/settings/ShippedTunings.h"
 #include "support/ProcessorRig.h"
 
 #include <gtest/gtest.h>
@@ -18,9 +18,9 @@ juce::File shippedTuning (const char* name)
 
 // A pentatonic scale on a pattern of twelve keys with silent ones, bent by up to a
 // fifth, at a baroque A.
-TuningSettings gamelanSettings()
+SoundSettings gamelanSettings()
 {
-    TuningSettings settings;
+    SoundSettings settings;
     settings.bendRange = 7;
     settings.referencePitch = 415.0;
     settings.scaleName = "slendro";
@@ -50,12 +50,12 @@ std::vector<float> playSomeNotes (ProcessorRig& rig)
 TEST (Tuning, TheSettingsTravelWithTheStateAndSoundTheSameThere)
 {
     ProcessorRig source;
-    ASSERT_EQ (source.processor.tuning.apply (gamelanSettings()), "");
+    ASSERT_EQ (source.processor.settings.apply (gamelanSettings()), "");
     const auto blob = savedState (source.processor);
 
     ProcessorRig target;
     loadState (target.processor, blob);
-    EXPECT_TRUE (target.processor.tuning.settings() == gamelanSettings());
+    EXPECT_TRUE (target.processor.settings.current() == gamelanSettings());
     EXPECT_EQ (playSomeNotes (source), playSomeNotes (target));
 
     // The default tuning saves nothing, so the state is what older builds save;
@@ -63,10 +63,10 @@ TEST (Tuning, TheSettingsTravelWithTheStateAndSoundTheSameThere)
     ProcessorRig plain, tuned;
     const auto plainBlob = savedState (plain.processor);
     const auto tree = juce::ValueTree::readFromData (plainBlob.getData(), plainBlob.getSize());
-    EXPECT_FALSE (tree.getChildWithName (TuningStateFormat::treeType).isValid());
-    tuned.processor.tuning.apply (gamelanSettings());
+    EXPECT_FALSE (tree.getChildWithName (SettingsStateFormat::treeType).isValid());
+    tuned.processor.settings.apply (gamelanSettings());
     loadState (tuned.processor, plainBlob);
-    EXPECT_TRUE (tuned.processor.tuning.settings() == TuningSettings {});
+    EXPECT_TRUE (tuned.processor.settings.current() == SoundSettings {});
     EXPECT_EQ (playSomeNotes (plain), playSomeNotes (tuned));
 }
 
@@ -76,7 +76,7 @@ TEST (Tuning, ABuildFromBeforeTuningsStillLoadsTheEightParameters)
     source.setParameter ("decay", 0.81f);
     source.setParameter ("volume", -17.5f);
     source.setParameter ("material", 2.0f);
-    source.processor.tuning.apply (gamelanSettings());
+    source.processor.settings.apply (gamelanSettings());
     const auto blob = savedState (source.processor);
 
     // What such a build does with a blob: its reader, then the parameter tree's own replace.
@@ -99,32 +99,32 @@ TEST (Tuning, ADamagedTuningInAStateKeepsWhatMakesATuning)
     {
         const char* what;
         std::function<void (juce::ValueTree&)> damage;
-        std::function<void (TuningSettings&)> expect;
+        std::function<void (SoundSettings&)> expect;
     };
     const Case cases[] = {
         { "a mapping that names a degree the scale lacks",
-          [] (juce::ValueTree& t) { t.setProperty (TuningStateFormat::mapping, "1\n0\n127\n60\n60\n440\n5\n9\n", nullptr); },
-          [] (TuningSettings& s) { s.mappingName = s.mappingText = {}; } },
+          [] (juce::ValueTree& t) { t.setProperty (SettingsStateFormat::mapping, "1\n0\n127\n60\n60\n440\n5\n9\n", nullptr); },
+          [] (SoundSettings& s) { s.mappingName = s.mappingText = {}; } },
         { "a scale that does not parse",
-          [] (juce::ValueTree& t) { t.setProperty (TuningStateFormat::scale, "broken\n2\n1/0\n2/1\n", nullptr); },
-          [] (TuningSettings& s) { s.mappingName = s.mappingText = s.scaleName = s.scaleText = {}; } },
-        { "a bend range out of range", [] (juce::ValueTree& t) { t.setProperty (TuningStateFormat::bendRange, 1000, nullptr); },
-          [] (TuningSettings& s) { s.bendRange = 48; } },
+          [] (juce::ValueTree& t) { t.setProperty (SettingsStateFormat::scale, "broken\n2\n1/0\n2/1\n", nullptr); },
+          [] (SoundSettings& s) { s.mappingName = s.mappingText = s.scaleName = s.scaleText = {}; } },
+        { "a bend range out of range", [] (juce::ValueTree& t) { t.setProperty (SettingsStateFormat::bendRange, 1000, nullptr); },
+          [] (SoundSettings& s) { s.bendRange = 48; } },
         { "a reference pitch that is no number",
-          [] (juce::ValueTree& t) { t.setProperty (TuningStateFormat::referencePitch, std::nan (""), nullptr); },
-          [] (TuningSettings& s) { s.referencePitch = 440.0; } },
+          [] (juce::ValueTree& t) { t.setProperty (SettingsStateFormat::referencePitch, std::nan (""), nullptr); },
+          [] (SoundSettings& s) { s.referencePitch = 440.0; } },
         { "a reference pitch out of range",
-          [] (juce::ValueTree& t) { t.setProperty (TuningStateFormat::referencePitch, 10.0, nullptr); },
-          [] (TuningSettings& s) { s.referencePitch = 400.0; } },
+          [] (juce::ValueTree& t) { t.setProperty (SettingsStateFormat::referencePitch, 10.0, nullptr); },
+          [] (SoundSettings& s) { s.referencePitch = 400.0; } },
     };
 
     for (const auto& c : cases)
     {
         ProcessorRig source;
-        source.processor.tuning.apply (gamelanSettings());
+        source.processor.settings.apply (gamelanSettings());
         const auto blobWithTuning = savedState (source.processor);
         auto tree = juce::ValueTree::readFromData (blobWithTuning.getData(), blobWithTuning.getSize());
-        auto tuning = tree.getChildWithName (TuningStateFormat::treeType);
+        auto tuning = tree.getChildWithName (SettingsStateFormat::treeType);
         c.damage (tuning);
         juce::MemoryBlock blob;
         {
@@ -136,14 +136,14 @@ TEST (Tuning, ADamagedTuningInAStateKeepsWhatMakesATuning)
         loadState (target.processor, blob);
         auto expected = gamelanSettings();
         c.expect (expected);
-        EXPECT_TRUE (target.processor.tuning.settings() == expected) << c.what;
+        EXPECT_TRUE (target.processor.settings.current() == expected) << c.what;
     }
 }
 
 TEST (Tuning, AKeyTheMappingLeavesOutStartsNoNote)
 {
     ProcessorRig rig;
-    rig.processor.tuning.apply (gamelanSettings());
+    rig.processor.settings.apply (gamelanSettings());
     const auto out = rig.renderChannel (4, 0,
                                         [] (int block, juce::MidiBuffer& midi)
                                         {
@@ -158,9 +158,10 @@ TEST (Tuning, AKeyTheMappingLeavesOutStartsNoNote)
 TEST (Tuning, TheMenuSetsTheRangeTheTuningAndTheReference)
 {
     SorvekProcessor processor;
-    TuningMenu menu (processor.tuning, { shippedTuning ("12-tet.scl"), shippedTuning ("pelog.scl") });
+    SettingsMenu menu (processor.settings, { shippedTuning ("12-tet.scl"), shippedTuning ("pelog.scl") });
 
-    // The shipped scales by their own descriptions, equal temperament ticked.
+    // The shipped scales by their own descriptions, equal temperament ticked and
+    // listed once: the shipped twelve-tone scale is what it already offers.
     const auto items = menu.build();
     juce::StringArray texts, ticked;
     for (juce::PopupMenu::MenuItemIterator it (items, true); it.next();)
@@ -169,22 +170,64 @@ TEST (Tuning, TheMenuSetsTheRangeTheTuningAndTheReference)
         if (it.getItem().isTicked)
             ticked.add (it.getItem().text);
     }
-    EXPECT_TRUE (texts.contains ("12-tone equal temperament"));
+    EXPECT_FALSE (texts.contains ("12-tone equal temperament"));
     EXPECT_TRUE (texts.contains ("Pelog, one Central Javanese gamelan (approximate)"));
-    EXPECT_EQ (ticked, juce::StringArray ({ "Off", "Equal temperament", "440 Hz" }));
+    EXPECT_EQ (ticked, juce::StringArray ({ "Off", "Equal temperament", "440 Hz", "8", "Off", "Linear" }));
 
-    EXPECT_EQ (menu.choose (TuningMenu::bendRangeItem (12)), "");
-    EXPECT_EQ (menu.choose (TuningMenu::shippedItem (1)), "");
-    EXPECT_EQ (menu.choose (TuningMenu::referencePitchItem (7)), "");
-    auto settings = processor.tuning.settings();
+    EXPECT_EQ (menu.choose (SettingsMenu::bendRangeItem (12)), "");
+    EXPECT_EQ (menu.choose (SettingsMenu::shippedItem (0)), "");
+    EXPECT_EQ (menu.choose (SettingsMenu::referencePitchItem (7)), "");
+    auto settings = processor.settings.current();
     EXPECT_EQ (settings.bendRange, 12);
     EXPECT_EQ (settings.scaleName, "pelog");
     EXPECT_EQ (settings.referencePitch, 442.0);
     EXPECT_EQ (settings.describe(), "pelog, A4 442 Hz");
-    EXPECT_NEAR (processor.tuning.live().bendSemitones (16383), 12.0, 1.0e-12);
+    EXPECT_NEAR (processor.settings.live().bendSemitones (16383), 12.0, 1.0e-12);
 
-    EXPECT_EQ (menu.choose (TuningMenu::equalTemperamentItem), "");
-    EXPECT_FALSE (processor.tuning.settings().hasScale());
+    EXPECT_EQ (menu.choose (SettingsMenu::equalTemperamentItem), "");
+    EXPECT_FALSE (processor.settings.current().hasScale());
+}
+
+TEST (Tuning, AReferencePitchCanBeTypedWithinItsRange)
+{
+    SorvekProcessor processor;
+    SettingsMenu menu (processor.settings, {});
+    EXPECT_EQ (SettingsMenu::requestOf (SettingsMenu::typedReferencePitchItem), SettingsMenu::Request::referencePitch);
+
+    for (const auto& [typed, expected] :
+         { std::pair { "431.5", 431.5 }, std::pair { " 400 Hz", 400.0 }, std::pair { "480hz", 480.0 } })
+    {
+        EXPECT_EQ (menu.typeReferencePitch (typed), "") << typed;
+        EXPECT_EQ (processor.settings.current().referencePitch, expected) << typed;
+    }
+    for (const auto* typed : { "399.9", "481", "", "a440", "4.4.0", "-440" })
+    {
+        EXPECT_TRUE (menu.typeReferencePitch (typed).contains ("400 to 480")) << typed;
+        EXPECT_EQ (processor.settings.current().referencePitch, 480.0) << typed;
+    }
+}
+
+TEST (Tuning, TheMenuSetsHowTheInstrumentPlays)
+{
+    SorvekProcessor processor;
+    SettingsMenu menu (processor.settings, {});
+    EXPECT_EQ (menu.choose (SettingsMenu::voicesItem (3)), "");
+    EXPECT_EQ (menu.choose (SettingsMenu::dampingItem (2)), "");
+    EXPECT_EQ (menu.choose (SettingsMenu::velocityCurveItem (VelocityCurve::hard)), "");
+    EXPECT_EQ (menu.choose (SettingsMenu::mpeItem), "");
+    EXPECT_EQ (menu.choose (SettingsMenu::bellInTuneItem), "");
+
+    const auto settings = processor.settings.current();
+    EXPECT_EQ (settings.voices, 64);
+    EXPECT_EQ (settings.damping, 0.5f);
+    EXPECT_EQ (settings.velocityCurve, VelocityCurve::hard);
+    EXPECT_TRUE (settings.mpe);
+    EXPECT_TRUE (settings.bellInTune);
+    EXPECT_EQ (processor.settings.playing().voices(), 64);
+    EXPECT_FALSE (processor.settings.playing().playsAsSpecified());
+
+    EXPECT_EQ (menu.choose (SettingsMenu::mpeItem), "");
+    EXPECT_FALSE (processor.settings.current().mpe);
 }
 
 TEST (Tuning, ShippedScalesComeFromTheDataFoldersFirstOneFirst)

@@ -1,4 +1,4 @@
-#include "plugin/SorvekVoice.h"
+#include "plugin/processor/SorvekVoice.h"
 
 #include <gtest/gtest.h>
 

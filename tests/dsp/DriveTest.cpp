@@ -1,5 +1,5 @@
 #include "dsp/DriveSaturator.h"
-#include "dsp/Kernels.h"
+#include "dsp/KernelDispatch.h"
 #include "support/KernelChoice.h"
 
 #include <gtest/gtest.h>

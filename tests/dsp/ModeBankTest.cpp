@@ -1,5 +1,5 @@
 #include "dsp/ModeBank.h"
-#include "dsp/Kernels.h"
+#include "dsp/KernelDispatch.h"
 
 #include <gtest/gtest.h>
 

@@ -26,7 +26,7 @@ struct Bar
     explicit Bar (double fundamentalHz)
     {
         object.setSampleRate (rate);
-        object.strike ({ 1, 1.0f, 1.0f, 0.0f, 0.0f }, fundamentalHz, 1.0f, 1);
+        object.strike ({ qel::Material::bar, 1.0f, 1.0f, 0.0f, 0.0f }, fundamentalHz, 1.0f, 1);
     }
 
     // Returns where the stretch starts.

@@ -1,4 +1,4 @@
-#include "dsp/Kernels.h"
+#include "dsp/KernelDispatch.h"
 
 #include <gtest/gtest.h>
 

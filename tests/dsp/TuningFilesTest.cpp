@@ -1,5 +1,5 @@
-#include "dsp/KeyTuning.h"
-#include "dsp/NoteFrequency.h"
+#include "tuning/KeyTuning.h"
+#include "tuning/NoteFrequency.h"
 
 #include <gtest/gtest.h>
 
@@ -82,7 +82,7 @@ TEST (TuningFiles, ABadScaleSaysWhatIsWrongAndWhere)
         { "bad ratio\n2\n3/x\n2/1\n", "line 3: \"3/x\" is neither cents nor a ratio" },
         { "bad ratio\n2\n3//2\n2/1\n", "line 3: \"3//2\" is neither cents nor a ratio" },
         { "zero ratio\n2\n0/1\n2/1\n", "line 3: the ratio 0/1 is not above zero" },
-        { "zero denominator\n2\n3/0\n2/1\n", "line 3: the ratio 3/0 is not above zero" },
+        { "zero denominator\n2\n3/0\n2/1\n", "line 3: the ratio 3/0 has a denominator of zero" },
         { "negative ratio\n2\n-3/2\n2/1\n", "line 3: the ratio -3/2 is not above zero" },
         { "bad cents\n2\n1.2.3\n2/1\n", "line 3: \"1.2.3\" is not a value in cents" },
         { "huge\n1\n99999999999999999999/1\n", "line 3: \"99999999999999999999/1\" is neither cents nor a ratio" },

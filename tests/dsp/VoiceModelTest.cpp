@@ -1,7 +1,7 @@
 #include "dsp/Materials.h"
-#include "dsp/NoteFrequency.h"
 #include "dsp/StruckObject.h"
 #include "support/ToneProbe.h"
+#include "tuning/NoteFrequency.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +35,7 @@ double expectedModeFrequency (int material, int mode, float inharm, int note)
 // One struck object with settings of its own, as a voice would strike it.
 struct ObjectRig
 {
-    qel::VoicePatch patch { 0, 0.5f, 0.5f, 0.0f, 0.0f };
+    qel::VoicePatch patch { qel::Material::bell, 0.5f, 0.5f, 0.0f, 0.0f };
     qel::StruckObject object;
 
     explicit ObjectRig (double sampleRate) { object.setSampleRate (sampleRate); }
@@ -73,7 +73,7 @@ TEST (VoiceModel, ModesSoundAtTheMaterialRatiosStretchedByInharmonicity)
         for (int material = 0; material < 4; ++material)
         {
             ObjectRig rig (rate);
-            rig.patch.material = material;
+            rig.patch.material = (qel::Material) material;
             rig.patch.inharmonicity = inharm;
             rig.patch.decay = 1.0f;
             rig.strikeNote (note, 1.0f);
@@ -98,7 +98,7 @@ TEST (VoiceModel, SpotFrequenciesMatchTheTunedTables)
 
     constexpr double rate = 48000.0;
     ObjectRig rig (rate);
-    rig.patch.material = 3;
+    rig.patch.material = qel::Material::membrane;
     rig.patch.decay = 1.0f;
     rig.strikeNote (69, 1.0f);
     const auto out = rig.render (48000);
@@ -128,7 +128,7 @@ TEST (VoiceModel, ModesAtOrAboveFortyFivePercentOfTheRateStaySilent)
     {
         SCOPED_TRACE ("note " + std::to_string (c.note));
         ObjectRig rig (rate);
-        rig.patch.material = c.material;
+        rig.patch.material = (qel::Material) c.material;
         rig.patch.inharmonicity = c.inharm;
         rig.patch.decay = 1.0f;
         rig.strikeNote (c.note, 1.0f);
@@ -256,7 +256,7 @@ TEST (VoiceModel, ACachedShapeIsTheShapeComputedAfresh)
 {
     // Strikes whose settings change one at a time, then back, and the sample rate
     // with them: whatever the cache keeps, it must give what a fresh computation gives.
-    const qel::VoicePatch base { 0, 0.5f, 0.5f, 0.3f, 0.3f };
+    const qel::VoicePatch base { qel::Material::bell, 0.5f, 0.5f, 0.3f, 0.3f };
     std::vector<std::pair<qel::VoicePatch, double>> strikes;
     for (const double rate : { 48000.0, 44100.0, 48000.0 })
         for (int change = 0; change < 6; ++change)
@@ -264,8 +264,8 @@ TEST (VoiceModel, ACachedShapeIsTheShapeComputedAfresh)
             auto patch = base;
             switch (change)
             {
-                case 1: patch.material = 2; break;
-                case 2: patch.material = -3; break; // taken as Bell
+                case 1: patch.material = qel::Material::glass; break;
+                case 2: patch.bellInTune = true; break;
                 case 3: patch.inharmonicity = 0.9f; break;
                 case 4: patch.decay = 0.1f; break;
                 case 5: patch.brightness = 1.0f; break;

@@ -16,69 +16,99 @@ double libraryValue (double x)
 }
 }
 
-void Voice::startNote (int n, float v, juce::SynthesiserSound*, int wheel)
+void Voice::startNote (int n, float v, juce::SynthesiserSound*, int)
 {
-    const float M = params->material->load(), D = params->decay->load(), B = params->bright->load();
+    const float M = params->material->load(), D = params->decay->load();
     const float S = params->strike->load(), H = params->inharm->load();
     const int m = (int) M;
     const int row = std::clamp (m, 0, 3);
     const double sr = getSampleRate();
     const double p = (double) (0.06f * H + 1.0f);
     const double f0 = tuning->hz[(size_t) n];
-    bendNow = bendTarget = bendOf (wheel);
-    bendRatio = bendNow == 0.0 ? 1.0 : std::pow (2.0, bendNow / 12.0);
+
+    int channel = 1;
+    while (channel < 16 && ! isPlayingChannel (channel))
+        ++channel;
+    follower.start (channel);
+    released = false;
+    const auto expression = follower.expression (false);
+    const float B = expression.brightness >= 0.0f ? expression.brightness : params->bright->load();
+
+    auto& r = current;
+    r.bendNow = r.bendTarget = expression.bendSemitones;
+    r.bendRatio = r.bendNow == 0.0 ? 1.0 : std::pow (2.0, r.bendNow / 12.0);
+    r.dampNow = r.dampTarget = (double) expression.damping;
+    r.brightNow = r.brightTarget = r.brightStruck = (double) B;
     const double T = (double) (D * D * 12.0f + 0.3f);
     const double b = (double) B + 0.5;
     const float L = 0.65f * v + 0.35f;
+    const double bellDivisor = sources.playing->bellInTune() ? std::pow (0.56, p) : 0.56;
 
     for (size_t k = 0; k < 8; ++k)
     {
-        double r = std::pow (qel::materialModeRatios[row][k], p);
+        double ratio = std::pow (qel::materialModeRatios[row][k], p);
         if (m <= 0)
-            r = r / qel::bellFundamentalRatio;
-        const double F = r * f0;
-        unbentIncrement[k] = F / sr;
-        modeIncrement[k] = F / sr;
-        modeEnabled[k] = F < 0.45 * sr;
-        if (bendNow != 0.0)
+            ratio = ratio / bellDivisor;
+        const double F = ratio * f0;
+        r.unbentIncrement[k] = F / sr;
+        r.modeIncrement[k] = F / sr;
+        r.modeEnabled[k] = F < 0.45 * sr;
+        if (r.bendNow != 0.0)
         {
-            const double bent = unbentIncrement[k] * bendRatio;
-            modeEnabled[k] = bent < 0.45;
-            modeIncrement[k] = std::min (bent, 0.5);
+            const double bent = r.unbentIncrement[k] * r.bendRatio;
+            r.modeEnabled[k] = bent < 0.45;
+            r.modeIncrement[k] = std::min (bent, 0.5);
         }
         const double Tk = T / (1.0 + 0.8 * (double) k);
-        modeDecayFactor[k] = (float) std::exp (-6.9077553 / (Tk * sr));
-        modeGain[k] = (float) std::pow (b, 0.7 * (double) k) / (1.0f + 0.7f * (float) k);
-        unbentGain[k] = modeGain[k];
-        gainTarget[k] = modeGain[k];
-        modeGainStep[k] = 0.0f;
-        incrementTarget[k] = modeIncrement[k];
-        modeIncrementStep[k] = 0.0;
-        fade[k] = 1.0f;
-        modeLevel[k] = L;
-        modePhase[k] = 0.0;
+        r.modeDecayFactor[k] = (float) std::exp (-6.9077553 / (Tk * sr));
+        r.baseDecayFactor[k] = r.modeDecayFactor[k];
+        r.modeGain[k] = (float) std::pow (b, 0.7 * (double) k) / (1.0f + 0.7f * (float) k);
+        r.unbentGain[k] = r.modeGain[k];
+        r.gainTarget[k] = r.modeGain[k];
+        r.modeGainStep[k] = 0.0f;
+        r.incrementTarget[k] = r.modeIncrement[k];
+        r.modeIncrementStep[k] = 0.0;
+        r.fade[k] = 1.0f;
+        r.modeLevel[k] = L;
+        r.modePhase[k] = 0.0;
     }
-    strikeLevel = v * S;
-    noiseState = (std::uint32_t) n ^ 0x1234567u;
+    r.strikeLevel = v * S;
+    r.noiseState = (std::uint32_t) n ^ 0x1234567u;
+    r.fadeLeft = 0;
 }
 
-double Voice::bendOf (int wheelPosition) const
-{
-    const int offset = wheelPosition - 8192;
-    return tuning->bendRange * (offset / (offset >= 0 ? 8191.0 : 8192.0));
-}
-
-// Every 16 samples: the bend glides towards its target (time constant 5 ms), each
+// Every 16 samples: the brightness glides (time constant 5 ms) and the modes'
+// weights follow it; the damping glides (5 ms) and every mode's decay factor takes
+// an extra fall of 60 dB in 0.1 s at full damping; the bend glides (5 ms), each
 // mode fades towards silence at or above 0.45 of the sample rate and back below
-// it (20 ms for the whole way), and its gain falls in proportion between there
-// and half the sample rate. An increment or gain that changes gets there in
-// equal steps, one after every sample of the next 16; one that stays is set exactly.
-void Voice::bendStep()
+// it (20 ms for the whole way), and its gain falls in proportion between there and
+// half the sample rate. An increment or gain that changes gets there in equal
+// steps, one after every sample of the next 16; one that stays is set exactly.
+void Ring::controlStep (double sr)
 {
-    const double sr = getSampleRate();
+    const double glide = 1.0 - std::exp (-16 / (0.005 * sr));
+    if (brightNow != brightTarget)
+    {
+        brightNow = brightNow + (brightTarget - brightNow) * glide;
+        if (std::abs (brightTarget - brightNow) < 0.0001)
+            brightNow = brightTarget;
+        for (size_t k = 0; k < 8; ++k)
+            unbentGain[k] = (float) std::pow (brightNow + 0.5, 0.7 * (double) k) / (1.0f + 0.7f * (float) k);
+    }
+
+    if (dampNow != dampTarget)
+    {
+        dampNow = dampNow + (dampTarget - dampNow) * glide;
+        if (std::abs (dampTarget - dampNow) < 0.0001)
+            dampNow = dampTarget;
+    }
+    const double extraFall = std::exp (-6.9077553 * dampNow / (0.1 * sr));
+    for (size_t k = 0; k < 8; ++k)
+        modeDecayFactor[k] = dampNow == 0.0 ? baseDecayFactor[k] : (float) ((double) baseDecayFactor[k] * extraFall);
+
     if (bendNow != bendTarget)
     {
-        bendNow = bendNow + (bendTarget - bendNow) * (1.0 - std::exp (-16 / (0.005 * sr)));
+        bendNow = bendNow + (bendTarget - bendNow) * glide;
         if (std::abs (bendTarget - bendNow) < 0.0001)
             bendNow = bendTarget;
         bendRatio = bendNow == 0.0 ? 1.0 : std::pow (2.0, bendNow / 12.0);
@@ -115,18 +145,92 @@ void Voice::bendStep()
     }
 }
 
-void Voice::stopNote (float, bool allowTailOff)
+float Ring::nextSample (float strikeDecay)
 {
-    if (allowTailOff)
-        return;
-    modeLevel.fill (0.0f);
-    clearCurrentNote();
+    float out = 0.0f;
+    for (size_t k = 0; k < 8; ++k)
+    {
+        const float gain = modeGain[k];
+        const double increment = modeIncrement[k];
+        modeGain[k] = modeGain[k] + modeGainStep[k];
+        modeIncrement[k] = modeIncrement[k] + modeIncrementStep[k];
+        if (! modeEnabled[k] || ! (modeLevel[k] >= 0.000001f))
+            continue;
+        double ph = increment + modePhase[k];
+        if (ph >= 1.0)
+            ph = ph - 1.0;
+        modePhase[k] = ph;
+        const auto s = (float) std::sin (ph * qel::roundedTwoPi);
+        out = out + (s * gain) * modeLevel[k];
+        modeLevel[k] = modeLevel[k] * modeDecayFactor[k];
+    }
+    if (strikeLevel > 0.000001f)
+    {
+        noiseState = noiseState * 1664525u + 1013904223u;
+        const float w = (float) (noiseState >> 8) * 1.1920929e-7f - 1.0f;
+        out = out + (w * strikeLevel) * 0.5f;
+        strikeLevel = strikeLevel * strikeDecay;
+    }
+    out = out * 0.5f;
+    if (fadeLeft > 0)
+    {
+        fadeGain = fadeGain - fadeStep;
+        out = out * fadeGain;
+    }
+    return out;
 }
 
-void Voice::cut()
+float Ring::levelSum() const
+{
+    float sum = 0.0f;
+    for (size_t k = 0; k < 8; ++k)
+        if (modeEnabled[k])
+            sum = sum + modeLevel[k];
+    return sum;
+}
+
+void Ring::silence()
 {
     modeLevel.fill (0.0f);
     strikeLevel = 0.0f;
+    fadeLeft = 0;
+}
+
+void Voice::stopNote (float, bool allowTailOff)
+{
+    if (allowTailOff)
+    {
+        released = true;
+        return;
+    }
+    if (! sources.playing->playsAsSpecified())
+    {
+        fadeOut();
+        return;
+    }
+    current.modeLevel.fill (0.0f);
+    clearCurrentNote();
+}
+
+void Voice::fadeOut() noexcept
+{
+    outgoing = current;
+    if (outgoing.levelSum() < 0.00001f && outgoing.strikeLevel < 0.00001f)
+        outgoing.silence();
+    else
+    {
+        outgoing.fadeLeft = std::max (1, (int) std::lround (0.005 * getSampleRate()));
+        outgoing.fadeStep = 1.0f / (float) outgoing.fadeLeft;
+        outgoing.fadeGain = 1.0f;
+    }
+    current.silence();
+    clearCurrentNote();
+}
+
+void Voice::cut() noexcept
+{
+    current.silence();
+    outgoing.silence();
     clearCurrentNote();
 }
 
@@ -136,56 +240,40 @@ void Synth::noteOn (int midiChannel, int midiNoteNumber, float velocity)
         SorvekSynthesiser::noteOn (midiChannel, midiNoteNumber, velocity);
 }
 
-void Synth::handleMidiEvent (const juce::MidiMessage& message)
-{
-    if (message.isAllSoundOff())
-        for (int i = 0; i < getNumVoices(); ++i)
-            static_cast<Voice*> (getVoice (i))->cut();
-    SorvekSynthesiser::handleMidiEvent (message);
-}
-
 void Voice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples)
 {
-    float sum = 0.0f;
-    for (size_t k = 0; k < 8; ++k)
-        if (modeEnabled[k])
-            sum = sum + modeLevel[k];
-    if (sum < 0.00001f && strikeLevel < 0.00001f)
+    const double sr = getSampleRate();
+    const auto strikeDecay = (float) std::exp (-1.0 / (sr * 0.004));
+
+    // A note given up fades out first, on its own.
+    for (int i = startSample; i < startSample + numSamples && outgoing.fadeLeft > 0; ++i)
+    {
+        if ((i - startSample) % 16 == 0)
+            outgoing.controlStep (sr);
+        const float out = outgoing.nextSample (strikeDecay);
+        output.addSample (0, i, out);
+        if (output.getNumChannels() > 1)
+            output.addSample (1, i, out);
+        if (--outgoing.fadeLeft == 0)
+            outgoing.silence();
+    }
+
+    if (current.levelSum() < 0.00001f && current.strikeLevel < 0.00001f)
     {
         clearCurrentNote();
         return;
     }
 
-    const auto strikeDecay = (float) std::exp (-1.0 / (getSampleRate() * 0.004));
+    const auto expression = follower.expression (released || ! isKeyDown());
+    current.bendTarget = expression.bendSemitones;
+    current.dampTarget = (double) expression.damping;
+    current.brightTarget = expression.brightness >= 0.0f ? (double) expression.brightness : current.brightStruck;
+
     for (int i = startSample; i < startSample + numSamples; ++i)
     {
         if ((i - startSample) % 16 == 0)
-            bendStep();
-        float out = 0.0f;
-        for (size_t k = 0; k < 8; ++k)
-        {
-            const float gain = modeGain[k];
-            const double increment = modeIncrement[k];
-            modeGain[k] = modeGain[k] + modeGainStep[k];
-            modeIncrement[k] = modeIncrement[k] + modeIncrementStep[k];
-            if (! modeEnabled[k] || ! (modeLevel[k] >= 0.000001f))
-                continue;
-            double ph = increment + modePhase[k];
-            if (ph >= 1.0)
-                ph = ph - 1.0;
-            modePhase[k] = ph;
-            const auto s = (float) std::sin (ph * qel::roundedTwoPi);
-            out = out + (s * gain) * modeLevel[k];
-            modeLevel[k] = modeLevel[k] * modeDecayFactor[k];
-        }
-        if (strikeLevel > 0.000001f)
-        {
-            noiseState = noiseState * 1664525u + 1013904223u;
-            const float w = (float) (noiseState >> 8) * 1.1920929e-7f - 1.0f;
-            out = out + (w * strikeLevel) * 0.5f;
-            strikeLevel = strikeLevel * strikeDecay;
-        }
-        out = out * 0.5f;
+            current.controlStep (sr);
+        const float out = current.nextSample (strikeDecay);
         output.addSample (0, i, out);
         if (output.getNumChannels() > 1)
             output.addSample (1, i, out);
@@ -282,9 +370,11 @@ Instrument::Instrument()
     for (int n = 0; n < 128; ++n)
         tuning.hz[(size_t) n] = std::pow (2.0, (n - 69) / 12.0) * 440.0;
     synth.addSound (new SorvekSound());
-    for (int i = 0; i < 8; ++i)
-        synth.addVoice (new Voice (&voiceParams, &tuning));
+    const VoiceSources sources { &liveTuning, &playing, &synth.channels() };
+    for (int i = 0; i < SorvekSynthesiser::maxVoices; ++i)
+        synth.addVoice (new Voice (&voiceParams, &tuning, sources));
     synth.setNoteStealingEnabled (true);
+    synth.setPlaying (playing);
 }
 
 void Instrument::prepare (double rate)
@@ -308,6 +398,7 @@ void Instrument::setTuning (const std::array<double, 128>& keyHz, int bendRange)
 {
     tuning.hz = keyHz;
     tuning.bendRange = bendRange;
+    liveTuning.setBendRange (bendRange);
 }
 
 void Instrument::resetDrive()

@@ -1,7 +1,9 @@
 #pragma once
 
-#include "plugin/SorvekSynthesiser.h"
-#include "plugin/SorvekVoice.h"
+#include "plugin/processor/ChannelFollower.h"
+#include "plugin/processor/PlayingVoice.h"
+#include "plugin/processor/SorvekSynthesiser.h"
+#include "plugin/processor/SorvekVoice.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -20,39 +22,58 @@ struct Tuning
     int bendRange = 0;
 };
 
-class Voice final : public juce::SynthesiserVoice
+// One struck note's modes and noise, sample by sample.
+struct Ring
+{
+    std::array<double, 8> modePhase {}, modeIncrement {}, unbentIncrement {}, modeIncrementStep {}, incrementTarget {};
+    std::array<float, 8> modeGain {}, modeLevel {}, modeDecayFactor {}, baseDecayFactor {}, unbentGain {}, fade {};
+    std::array<float, 8> modeGainStep {}, gainTarget {};
+    double bendNow = 0.0, bendTarget = 0.0, bendRatio = 1.0;
+    double dampNow = 0.0, dampTarget = 0.0;
+    double brightNow = 0.0, brightTarget = 0.0, brightStruck = 0.0;
+    float strikeLevel = 0.0f;
+    float fadeGain = 1.0f, fadeStep = 0.0f;
+    int fadeLeft = 0;
+    std::array<bool, 8> modeEnabled {};
+    std::uint32_t noiseState = 1;
+
+    void controlStep (double sr);
+    float nextSample (float strikeDecay); // the note's sample, halved, faded where it fades
+    float levelSum() const;
+    void silence();
+};
+
+class Voice final : public PlayingVoice
 {
 public:
-    Voice (const VoiceParams* source, const Tuning* tuningSource)
+    Voice (const VoiceParams* source, const Tuning* tuningSource, const VoiceSources& voiceSources)
         : params (source),
-          tuning (tuningSource)
+          tuning (tuningSource),
+          sources (voiceSources),
+          follower (*sources.channels, *sources.tuning, *sources.playing)
     {
     }
 
     bool canPlaySound (juce::SynthesiserSound* sound) override { return dynamic_cast<SorvekSound*> (sound) != nullptr; }
     void startNote (int note, float velocity, juce::SynthesiserSound*, int) override;
     void stopNote (float, bool allowTailOff) override;
-    void pitchWheelMoved (int position) override { bendTarget = bendOf (position); }
+    void pitchWheelMoved (int) override {}
     void controllerMoved (int, int) override {}
     void renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples) override;
     using juce::SynthesiserVoice::renderNextBlock;
 
-    // All Sound Off: silent at once, noise included.
-    void cut();
+    float loudness() const noexcept override { return current.levelSum(); }
+    void fadeOut() noexcept override;
+    bool isFadingOut() const noexcept override { return outgoing.fadeLeft > 0; }
+    void cut() noexcept override;
 
 private:
-    double bendOf (int wheelPosition) const;
-    void bendStep();
-
     const VoiceParams* params;
     const Tuning* tuning;
-    std::array<double, 8> modePhase {}, modeIncrement {}, unbentIncrement {}, modeIncrementStep {}, incrementTarget {};
-    std::array<float, 8> modeGain {}, modeLevel {}, modeDecayFactor {}, unbentGain {}, fade {};
-    std::array<float, 8> modeGainStep {}, gainTarget {};
-    double bendNow = 0.0, bendTarget = 0.0, bendRatio = 1.0;
-    float strikeLevel = 0.0f;
-    std::array<bool, 8> modeEnabled {};
-    std::uint32_t noiseState = 1;
+    VoiceSources sources;
+    ChannelFollower follower;
+    Ring current, outgoing;
+    bool released = false;
 };
 
 class Reverb
@@ -75,7 +96,7 @@ private:
     float damping = 0.41f;
 };
 
-// The plug-in's voice allocation, with All Sound Off cutting these voices; a key
+// The plug-in's voice allocation, channel controllers and velocity curves; a key
 // the tuning leaves silent starts nothing.
 class Synth final : public SorvekSynthesiser
 {
@@ -86,9 +107,6 @@ public:
     }
 
     void noteOn (int midiChannel, int midiNoteNumber, float velocity) override;
-
-protected:
-    void handleMidiEvent (const juce::MidiMessage& message) override;
 
 private:
     const Tuning* tuning;
@@ -103,6 +121,7 @@ public:
     void prepare (double rate);
     void setParameter (const char* id, float plainValue);
     void setTuning (const std::array<double, 128>& keyHz, int bendRange);
+    void setPlaying (const SoundSettings& settings) { playing.set (settings); }
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
 
 private:
@@ -114,6 +133,8 @@ private:
     float space = 0.35f, drive = 0.1f, volume = -8.0f;
     VoiceParams voiceParams { &material, &decay, &bright, &strike, &inharm };
     Tuning tuning;
+    LiveTuning liveTuning; // the wheel's range, for the channels' bends
+    LivePlaying playing;
     Synth synth { &tuning };
     std::array<double, 2> lastArgument {}, lastAntiderivative {};
     juce::SmoothedValue<float> driveGain { 1.0f }, volumeGain { 1.0f };

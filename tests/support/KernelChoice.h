@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/Kernels.h"
+#include "dsp/KernelDispatch.h"
 
 // Puts back the kernel variant in use when it goes, however the test leaves,
 // so that a variant forced by one test never runs the tests after it.

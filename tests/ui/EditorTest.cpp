@@ -1,5 +1,5 @@
 #include "BuildPaths.h"
-#include "plugin/PluginEditor.h"
+#include "plugin/editor/PluginEditor.h"
 #include "support/MessagePump.h"
 #include "support/Pixels.h"
 #include "support/ProcessorRig.h"
@@ -330,23 +330,22 @@ TEST (Editor, TheHeaderNamesATuningAndABadFileGetsAOneLineMessage)
     scale.getFile().replaceWithText ("five steps\n5\n240.\n480.\n720.\n960.\n2/1\n");
     broken.getFile().replaceWithText ("three steps\n3\n400.0\n3/0\n2/1\n");
 
-    sorvek.loadTuningFile (scale.getFile(), TuningMenu::FileKind::scale);
+    sorvek.settingsPanel().loadFile (scale.getFile(), SettingsMenu::Request::scaleFile);
     EXPECT_EQ (name.getText(), scale.getFile().getFileNameWithoutExtension());
     EXPECT_FALSE (problem.isVisible());
 
     // A file that does not parse changes nothing and says what is wrong, and where.
-    const auto before = processor.tuning.settings();
-    sorvek.loadTuningFile (broken.getFile(), TuningMenu::FileKind::scale);
-    EXPECT_TRUE (processor.tuning.settings() == before);
+    const auto before = processor.settings.current();
+    sorvek.settingsPanel().loadFile (broken.getFile(), SettingsMenu::Request::scaleFile);
+    EXPECT_TRUE (processor.settings.current() == before);
     EXPECT_TRUE (problem.isVisible());
-    EXPECT_EQ (problem.getText(),
-               broken.getFile().getFileNameWithoutExtension() + ".scl: line 4: the ratio 3/0 is not above zero");
+    EXPECT_EQ (problem.getText(), broken.getFile().getFileName() + ": line 4: the ratio 3/0 has a denominator of zero");
     EXPECT_EQ (name.getText(), scale.getFile().getFileNameWithoutExtension());
 
     // A tuning that comes with a restored state shows at the next tick.
-    auto settings = processor.tuning.settings();
+    auto settings = processor.settings.current();
     settings.referencePitch = 415.0;
-    processor.tuning.apply (settings);
+    processor.settings.apply (settings);
     pumpMessages (200);
     EXPECT_EQ (name.getText(), scale.getFile().getFileNameWithoutExtension() + ", A4 415 Hz");
 

@@ -1,5 +1,5 @@
-#include "plugin/PluginEditor.h"
-#include "plugin/PluginProcessor.h"
+#include "plugin/editor/PluginEditor.h"
+#include "plugin/processor/PluginProcessor.h"
 #include "ui/LabeledCombo.h"
 #include "ui/LabeledKnob.h"
 

@@ -1,4 +1,4 @@
-#include "plugin/PluginProcessor.h"
+#include "plugin/processor/PluginProcessor.h"
 #include "ui/LabeledCombo.h"
 #include "ui/LabeledKnob.h"
 #include "ui/QelLookAndFeel.h"

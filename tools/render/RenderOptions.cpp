@@ -1,6 +1,6 @@
 #include "RenderOptions.h"
 
-#include "plugin/TuningStateFormat.h"
+#include "plugin/settings/SettingsStateFormat.h"
 
 namespace qel::render
 {
@@ -108,7 +108,7 @@ ParsedOptions parseArguments (const juce::StringArray& arguments, const juce::Fi
         else if (option == "--bend-range")
         {
             int range = 0;
-            if (! readWholeNumber (value, range) || range > TuningStateFormat::maximumBendRange)
+            if (! readWholeNumber (value, range) || range > SettingsStateFormat::maximumBendRange)
                 return fail ("--bend-range takes a whole number of semitones from 0 to 48, not '" + value + "'");
             o.tuning.bendRange = range;
         }
@@ -119,8 +119,8 @@ ParsedOptions parseArguments (const juce::StringArray& arguments, const juce::Fi
         else if (option == "--reference")
         {
             double hz = 0.0;
-            if (! readNumber (value, hz) || hz < TuningStateFormat::lowestReferencePitch
-                || hz > TuningStateFormat::highestReferencePitch)
+            if (! readNumber (value, hz) || hz < SettingsStateFormat::lowestReferencePitch
+                || hz > SettingsStateFormat::highestReferencePitch)
                 return fail ("--reference takes A4's pitch from 400 to 480 Hz, not '" + value + "'");
             o.tuning.referencePitch = hz;
         }

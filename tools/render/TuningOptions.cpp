@@ -1,8 +1,8 @@
 #include "TuningOptions.h"
 
-#include "dsp/ScalaScale.h"
-#include "plugin/TuningSettings.h"
-#include "plugin/TuningStateFormat.h"
+#include "plugin/settings/SettingsStateFormat.h"
+#include "plugin/settings/SoundSettings.h"
+#include "tuning/ScalaScale.h"
 
 #include <variant>
 
@@ -89,8 +89,8 @@ juce::String applyTuning (juce::AudioPluginInstance& plugin, const TuningRequest
         return {};
 
     // The settings the plug-in would take from its editor, checked the same way.
-    TuningSettings settings;
-    settings.bendRange = request.bendRange.value_or (TuningSettings::defaultBendRange);
+    SoundSettings settings;
+    settings.bendRange = request.bendRange.value_or (SoundSettings::defaultBendRange);
     settings.referencePitch = request.referencePitch.value_or (qel::KeyTuning::standardPitch);
     const auto take = [] (const juce::File& file, juce::String& name, juce::String& text)
     {
@@ -114,14 +114,14 @@ juce::String applyTuning (juce::AudioPluginInstance& plugin, const TuningRequest
                "only";
 
     const auto tuning = settings.toValueTree();
-    state.tree.removeChild (state.tree.getChildWithName (TuningStateFormat::treeType), nullptr);
+    state.tree.removeChild (state.tree.getChildWithName (SettingsStateFormat::treeType), nullptr);
     state.tree.appendChild (tuning, nullptr);
     writeHostedState (plugin, state);
 
     // A plug-in that keeps a tuning saves it again, unless it is the default one,
     // which it saves as nothing; one that knows no tunings drops it.
-    const bool isDefault = settings == TuningSettings {};
-    const auto kept = readHostedState (plugin).tree.getChildWithName (TuningStateFormat::treeType);
+    const bool isDefault = settings == SoundSettings {};
+    const auto kept = readHostedState (plugin).tree.getChildWithName (SettingsStateFormat::treeType);
     if (isDefault ? kept.isValid() : ! kept.isEquivalentTo (tuning))
         return "the plug-in took no tuning from its state: the tuning options work with QEL SORVEK only";
     return {};

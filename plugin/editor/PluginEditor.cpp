@@ -1,0 +1,184 @@
+#include "plugin/editor/PluginEditor.h"
+
+#include "plugin/parameters/Parameters.h"
+#include "plugin/parameters/Presets.h"
+#include "plugin/settings/ShippedTunings.h"
+#include "ui/LabeledCombo.h"
+#include "ui/LabeledKnob.h"
+#include "ui/Theme.h"
+
+namespace
+{
+constexpr int editorWidth = 720;
+constexpr int editorHeight = 400;
+constexpr int cellWidth = 86;
+constexpr int cellHeight = 90;
+constexpr int timerHz = 15;
+}
+
+SorvekEditor::SorvekEditor (SorvekProcessor& owner)
+    : juce::AudioProcessorEditor (owner),
+      processorRef (owner),
+      meter (owner.meterLevels, "OUT"),
+      keyboard (owner.keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard),
+      settings (owner.settings, shippedTunings())
+{
+    setLookAndFeel (&lookAndFeel);
+
+    constexpr double onePercent = 0.01, oneDecibel = 1.0;
+    cells = {
+        { Params::ID::material, "MATERIAL", true, 0.0 },     { Params::ID::decay, "DECAY", false, onePercent },
+        { Params::ID::bright, "BRIGHT", false, onePercent }, { Params::ID::strike, "STRIKE", false, onePercent },
+        { Params::ID::inharm, "INHARM", false, onePercent }, { Params::ID::space, "SPACE", false, onePercent },
+        { Params::ID::drive, "DRIVE", false, onePercent },   { Params::ID::volume, "VOLUME", false, oneDecibel },
+    };
+
+    for (const auto& cell : cells)
+    {
+        std::unique_ptr<juce::Component> control;
+        const auto id = cell.paramID;
+        if (cell.isCombo)
+        {
+            auto combo = std::make_unique<LabeledCombo> (cell.caption, processorRef.apvts, id);
+            combo->box.onContextMenu = [this, id, &box = combo->box] (juce::Point<int> at)
+            { showHostMenu (id, getLocalPoint (&box, at)); };
+            control = std::move (combo);
+        }
+        else
+        {
+            auto knob = std::make_unique<qel::ui::LabeledKnob> (cell.caption, processorRef.apvts, id);
+            knob->slider.setWheelStep (cell.wheelStep);
+            knob->slider.onContextMenu = [this, id, &slider = knob->slider] (juce::Point<int> at)
+            { showHostMenu (id, getLocalPoint (&slider, at)); };
+            control = std::move (knob);
+        }
+
+        addAndMakeVisible (*control);
+        controls.push_back (std::move (control));
+    }
+
+    addAndMakeVisible (presetBox);
+    presetBox.clear (juce::dontSendNotification);
+    const auto& presets = Presets::getFactoryPresets();
+    for (size_t i = 0; i < presets.size(); ++i)
+        presetBox.addItem (presets[i].name, (int) i + 1);
+    presetBox.setSelectedId (processorRef.getCurrentProgram() + 1, juce::dontSendNotification);
+    presetBox.onChange = [this] { applySelectedPreset(); };
+
+    addAndMakeVisible (meter);
+
+    keyboard.setKeyWidth (20.0f);
+    keyboard.setLowestVisibleKey (36);
+    addAndMakeVisible (keyboard);
+
+    settings.addTo (*this);
+
+    // Children added after setLookAndFeel draw with it, but widgets that copy colours
+    // when built (the knobs' value boxes) only take them on a look-and-feel change.
+    sendLookAndFeelChange();
+
+    // Every pixel is the editor's own: nothing behind it needs drawing, and what
+    // it draws is kept whole (see timerCallback).
+    setOpaque (true);
+    frame = new qel::ui::RetainedFrame (*this);
+    setCachedComponentImage (frame);
+    frameTheme = qel::ui::theme();
+
+    startTimerHz (timerHz);
+    setSize (editorWidth, editorHeight);
+}
+
+SorvekEditor::~SorvekEditor()
+{
+    stopTimer();
+    // Before any member goes, so no child refers to the look-and-feel as it is destroyed.
+    setLookAndFeel (nullptr);
+}
+
+void SorvekEditor::applySelectedPreset()
+{
+    const int id = presetBox.getSelectedId();
+    if (id < 1)
+        return;
+
+    processorRef.setCurrentProgram (id - 1);
+}
+
+void SorvekEditor::showHostMenu (const juce::String& parameterID, juce::Point<int> position)
+{
+    auto* context = getHostContext();
+    auto* parameter = processorRef.apvts.getParameter (parameterID);
+    if (context == nullptr || parameter == nullptr)
+        return;
+
+    if (const auto menu = context->getContextMenuForParameter (parameter))
+        menu->showNativeMenu (position);
+}
+
+void SorvekEditor::timerCallback()
+{
+    // A program the host chose shows in the selector too.
+    const int currentProgramId = processorRef.getCurrentProgram() + 1;
+    if (presetBox.getSelectedId() != currentProgramId)
+        presetBox.setSelectedId (currentProgramId, juce::dontSendNotification);
+
+    settings.refresh();
+
+    // The whole window again, from what was drawn: a control, the meter or a key
+    // that changed has drawn itself anew already. A changed theme draws all again.
+    const auto& t = qel::ui::theme();
+    if (frameTheme == t)
+    {
+        frame->present();
+        return;
+    }
+    frameTheme = t;
+    settings.style();
+    repaint();
+}
+
+void SorvekEditor::paint (juce::Graphics& g)
+{
+    const auto& t = qel::ui::theme();
+
+    g.fillAll (t.background);
+
+    const auto centreX = (float) getWidth() * 0.5f;
+    g.setGradientFill (juce::ColourGradient (t.glow.withAlpha ((juce::uint8) 0x1a), centreX, 110.0f,
+                                             t.background.withAlpha ((juce::uint8) 0), centreX, 380.0f, true));
+    g.fillRect (getLocalBounds());
+
+    g.setColour (t.accent);
+    g.setFont (qel::ui::monoFont (t.smallSize + 1.0f, true));
+    g.drawText ("QEL", juce::Rectangle<float> (20.0f, 16.0f, 60.0f, 14.0f), juce::Justification::left, true);
+
+    g.setColour (t.text);
+    g.setFont (qel::ui::sansFont (t.titleSize, true));
+    g.drawText ("SORVEK", juce::Rectangle<float> (20.0f, 28.0f, 380.0f, 30.0f), juce::Justification::left, true);
+
+    g.setColour (t.textFaint);
+    g.setFont (qel::ui::sansFont (t.smallSize + 1.0f, false));
+    g.drawText ("Modal bells & mallets", juce::Rectangle<float> (20.0f, 58.0f, 380.0f, 16.0f), juce::Justification::left, true);
+}
+
+void SorvekEditor::resized()
+{
+    auto area = getLocalBounds().reduced (18);
+
+    auto header = area.removeFromTop (56);
+    header.removeFromLeft (250); // the painted title block
+    presetBox.setBounds (header.removeFromRight (160).reduced (4, 14));
+    meter.setBounds (header.removeFromRight (60).reduced (4, 6));
+    keyboard.setBounds (area.removeFromBottom (74).reduced (0, 6));
+    // The header's free space, and the free end of the grid's last row above the keyboard.
+    settings.layout (header, { area.getX() + cellWidth + 6, keyboard.getY() - 28, area.getWidth() - cellWidth - 6, 20 });
+    area.removeFromTop (6);
+
+    const int columns = std::max (area.getWidth() / cellWidth, 1);
+    for (size_t i = 0; i < controls.size(); ++i)
+    {
+        const int index = (int) i;
+        controls[i]->setBounds (area.getX() + (index % columns) * cellWidth, area.getY() + (index / columns) * cellHeight,
+                                cellWidth, cellHeight);
+    }
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "dsp/OutputStage.h"
+#include "plugin/processor/SettingsControl.h"
+#include "plugin/processor/SorvekSynthesiser.h"
+#include "plugin/processor/SorvekVoice.h"
+#include "ui/MeterLevels.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+class SorvekProcessor final : public juce::AudioProcessor
+{
+public:
+    SorvekProcessor();
+    ~SorvekProcessor() override = default;
+
+    const juce::String getName() const override;
+
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override {}
+    void reset() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+    using juce::AudioProcessor::processBlock;
+
+    // The longest ring any setting can produce, down to -90 dBFS: the longest note,
+    // then the Space tail falling from the loudest output. Fixed, as hosts read it once.
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int, const juce::String&) override {}
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    // Read-only view for tests and diagnostics.
+    const SorvekSynthesiser& getSynthesiser() const noexcept { return synth; }
+
+    // The members in the order they are built (and, reversed, torn down); the
+    // editor uses the public ones.
+    juce::AudioProcessorValueTreeState apvts;
+
+    // The tuning and the playing settings: saved with the state, not host parameters.
+    SettingsControl settings;
+
+private:
+    VoiceParams voiceParams;
+    SorvekSynthesiser synth;
+
+public:
+    juce::MidiKeyboardState keyboardState;
+
+private:
+    qel::OutputStage outputStage;
+    std::atomic<float>* spaceParam = nullptr;
+    std::atomic<float>* driveParam = nullptr;
+    std::atomic<float>* volumeParam = nullptr;
+
+public:
+    MeterLevels meterLevels;
+
+private:
+    // Written by host threads and the message thread, read by others.
+    std::atomic<int> currentProgram { 0 };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SorvekProcessor)
+};
