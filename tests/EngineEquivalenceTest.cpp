@@ -35,8 +35,10 @@ struct Block
 constexpr double longSilenceSeconds = 20.0; // the shortest tail dies in about 19 s
 
 // With `bentChannels`, notes go to that many channels, whose pitch wheels move
-// (a bend range makes them bend); without, everything is on channel 1.
-std::vector<Block> passage (double rate, double silenceSeconds, int bentChannels = 0)
+// (a bend range makes them bend); without, everything is on channel 1. With
+// `expressive`, the channels also get pressure, slide and now and then an MPE
+// configuration or a bend range by RPN 0.
+std::vector<Block> passage (double rate, double silenceSeconds, int bentChannels = 0, bool expressive = false)
 {
     std::mt19937 random (77);
     const auto uniform = [&random] { return (float) (random() % 10001) / 10000.0f; };
@@ -103,6 +105,32 @@ std::vector<Block> passage (double rate, double silenceSeconds, int bentChannels
                         (int) (random() % (unsigned) block.size));
                 }
             }
+            for (int n = expressive && playing ? (int) (random() % 3) : 0; n > 0; --n)
+            {
+                const int channel = 1 + (int) (random() % (unsigned) bentChannels);
+                const auto at = (int) (random() % (unsigned) block.size);
+                switch (random() % 8)
+                {
+                    case 0:
+                    case 1:
+                    case 2: block.midi.addEvent (juce::MidiMessage::channelPressureChange (channel, (int) (random() % 128)), at); break;
+                    case 3:
+                    case 4:
+                    case 5: block.midi.addEvent (juce::MidiMessage::controllerEvent (channel, 74, (int) (random() % 128)), at); break;
+                    case 6:
+                        // RPN 0: a bend range of 1 to 48 semitones.
+                        block.midi.addEvent (juce::MidiMessage::controllerEvent (channel, 101, 0), at);
+                        block.midi.addEvent (juce::MidiMessage::controllerEvent (channel, 100, 0), at);
+                        block.midi.addEvent (juce::MidiMessage::controllerEvent (channel, 6, 1 + (int) (random() % 48)), at);
+                        break;
+                    default:
+                        // An MPE Configuration Message for the lower zone.
+                        block.midi.addEvent (juce::MidiMessage::controllerEvent (1, 101, 0), at);
+                        block.midi.addEvent (juce::MidiMessage::controllerEvent (1, 100, 6), at);
+                        block.midi.addEvent (juce::MidiMessage::controllerEvent (1, 6, 1 + (int) (random() % 15)), at);
+                        break;
+                }
+            }
             for (auto& setting : block.settings)
                 setting = held (setting);
             position += block.size;
@@ -140,6 +168,7 @@ void playReference (const std::vector<Block>& blocks, double rate, int channels,
     reference::Instrument plain;
     if (tuning != SoundSettings {})
         plain.setTuning (std::get<qel::KeyTuning> (tuning.keys()).hz, tuning.bendRange);
+    plain.setPlaying (tuning);
     plain.setParameter ("drive", 0.1f);
     plain.setParameter ("volume", -8.0f);
     plain.prepare (rate);
@@ -246,6 +275,41 @@ TEST (EngineEquivalence, WithATuningAndBendingWheelsEveryKernelVariantStillMatch
                     << kernels.name << " at " << rate << " Hz, " << channels << " channel(s)";
             }
         }
+}
+
+TEST (EngineEquivalence, PlayedWithEveryPlayingSettingEveryKernelVariantStillMatches)
+{
+    const RestoreKernels restore;
+
+    // Steals with fades (16 voices), damping with a half-down pedal, a velocity
+    // curve, MPE with pressure, slide, zones and bend ranges, the Bell kept in
+    // tune; then the largest voice count with a fixed velocity.
+    auto expressive = nineteenEqual();
+    expressive.voices = 16;
+    expressive.damping = 0.7f;
+    expressive.velocityCurve = VelocityCurve::soft;
+    expressive.mpe = true;
+    expressive.bellInTune = true;
+    auto wide = SoundSettings {};
+    wide.voices = 64;
+    wide.damping = 1.0f;
+    wide.velocityCurve = VelocityCurve::fixed;
+    wide.fixedVelocity = 90;
+
+    for (const auto& settings : { expressive, wide })
+        for (const double rate : { 44100.0, 96000.0 })
+            for (const int channels : { 1, 2 })
+            {
+                const auto blocks = passage (rate, 0.5, 16, true);
+                const auto expected = renderReference (blocks, rate, channels, settings);
+                for (const auto& kernels : qel::kernelsForThisProcessor())
+                {
+                    qel::useKernels (kernels);
+                    EXPECT_TRUE (matchesReference (blocks, rate, channels, expected, settings))
+                        << kernels.name << " at " << rate << " Hz, " << channels << " channel(s), " << settings.voices
+                        << " voices";
+                }
+            }
 }
 
 TEST (EngineEquivalence, TheLongSilenceEndsInExactZeros)
