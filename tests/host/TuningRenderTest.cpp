@@ -1,10 +1,9 @@
 #include "BuildPaths.h"
+#include "support/RenderRun.h"
 #include "support/TestMidiFile.h"
 #include "support/ToneProbe.h"
-#include "support/ToolRun.h"
 
 #include <gtest/gtest.h>
-#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
 
@@ -12,49 +11,6 @@
 namespace
 {
 constexpr double rate = 48000.0;
-
-struct Scratch
-{
-    juce::File folder = juce::File::createTempFile ("sorvek-tuning");
-
-    Scratch() { folder.createDirectory(); }
-    ~Scratch() { folder.deleteRecursively(); }
-
-    juce::String write (const juce::String& name, const juce::String& text) const
-    {
-        folder.getChildFile (name).replaceWithText (text);
-        return folder.getChildFile (name).getFullPathName();
-    }
-
-    juce::String writeMidi (const juce::String& name, const juce::MidiMessageSequence& events) const
-    {
-        juce::MidiFile file;
-        file.setTicksPerQuarterNote (480); // at the default 120 bpm, 960 ticks a second
-        file.addTrack (events);
-        juce::FileOutputStream out (folder.getChildFile (name));
-        file.writeTo (out, 1);
-        return folder.getChildFile (name).getFullPathName();
-    }
-};
-
-// The left channel of a float render, or nothing when sorvek-render failed.
-std::vector<float> render (juce::StringArray arguments, const Scratch& scratch, juce::String* output = nullptr)
-{
-    const auto out = scratch.folder.getChildFile ("out.wav");
-    arguments.addArray ({ "--float", "--out", out.getFullPathName() });
-    const auto run = ToolRun::run (qel::test::renderTool, arguments);
-    if (output != nullptr)
-        *output = run.output;
-    if (run.exitCode != 0)
-        return {};
-
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (out.createInputStream().release(), true));
-    juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
-    reader->read (&buffer, 0, (int) reader->lengthInSamples, 0, true, true);
-    out.deleteFile();
-    return { buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples() };
-}
 
 // A Bar without stretch rings at exactly its note's frequency (mode 0), with no
 // noise and no reverb to blur it.
@@ -161,6 +117,18 @@ TEST (TuningRender, TheWheelBendsTheNotesOfItsOwnChannelOnly)
     EXPECT_NEAR (measuredHz (left, 1.1, hz (69)) / hz (69), 1.0, 1.0e-4);
 }
 
+TEST (TuningRender, AShippedScaleIsFoundByItsBareName)
+{
+    // As the manual's example gives it, from a folder that holds no such file.
+    Scratch scratch;
+    const auto byName = render ({ "--tuning", "pelog", "--seconds", "0.5" }, scratch);
+    const auto byPath = render (
+        { "--tuning", juce::File (qel::test::tuningsFolder).getChildFile ("pelog.scl").getFullPathName(), "--seconds", "0.5" },
+        scratch);
+    ASSERT_FALSE (byName.empty());
+    EXPECT_EQ (byName, byPath);
+}
+
 TEST (TuningRender, ABadTuningOptionGetsOneLineAndNoFile)
 {
     Scratch scratch;
@@ -179,6 +147,13 @@ TEST (TuningRender, ABadTuningOptionGetsOneLineAndNoFile)
         { { "--tuning", scratch.folder.getChildFile ("missing.scl").getFullPathName() }, "cannot read" },
         { { "--bend-range", "49" }, "--bend-range takes a whole number of semitones from 0 to 48" },
         { { "--reference", "399" }, "--reference takes A4's pitch from 400 to 480 Hz" },
+        { { "--tuning", twelve, "--mapping", scratch.write ("mymap.txt", "1\n0\n127\n60\n60\n440\n12\n15\n") },
+          "mymap.txt: the mapping names degree 15" },
+        { { "--rate", "44100.5" }, "a whole number of Hz" },
+        { { "--voices", "12" }, "--voices takes 8, 16, 32 or 64" },
+        { { "--damping", "1.5" }, "--damping takes an amount from 0 to 1" },
+        { { "--velocity-curve", "loud" }, "--velocity-curve takes one of linear, soft, hard, fixed" },
+        { { "--fixed-velocity", "0" }, "--fixed-velocity takes a whole number from 1 to 127" },
     };
     for (const auto& c : cases)
     {

@@ -131,11 +131,11 @@ int runCommandLine (const juce::StringArray& arguments, const juce::File& defaul
             return fail (error, exitBadInput);
     }
 
-    for (const auto& [id, value] : options.settings)
+    for (const auto& [id, value] : options.parameters)
         if (const auto error = applySetting (plugin, id, value); error.isNotEmpty())
             return fail (error, exitBadInput);
 
-    if (const auto error = applyTuning (plugin, options.tuning); error.isNotEmpty())
+    if (const auto error = applySettings (plugin, options.settings); error.isNotEmpty())
         return fail (error, exitBadInput);
 
     // After the settings, so the plug-in starts from them rather than ramping to them.

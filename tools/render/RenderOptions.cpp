@@ -1,6 +1,9 @@
 #include "RenderOptions.h"
 
 #include "plugin/settings/SettingsStateFormat.h"
+#include "plugin/settings/ShippedTunings.h"
+
+#include <iterator>
 
 namespace qel::render
 {
@@ -42,10 +45,20 @@ juce::String usage()
            "  --each-program      play the phrase once with each factory program in turn\n"
            "  --bend-range N      pitch-bend range in semitones, 0 to 48 (default 0: the pitch\n"
            "                      wheel does nothing)\n"
-           "  --tuning FILE       Scala scale (.scl) to tune to (default: 12-tone equal temperament)\n"
+           "  --tuning FILE       Scala scale (.scl) to tune to, or the name of a shipped one, such\n"
+           "                      as pelog (default: 12-tone equal temperament)\n"
            "  --mapping FILE      Scala keyboard mapping (.kbm) for the scale (default: key 60\n"
            "                      plays degree 0, key 69 sounds at the reference pitch)\n"
            "  --reference HZ      reference pitch, A4, 400 to 480 Hz (default 440)\n"
+           "  --voices N          voices, 8, 16, 32 or 64 (default 8)\n"
+           "  --damping X         how a released key damps its note, 0 (rings on, the default)\n"
+           "                      to 1 (dies within about 0.1 s); the sustain pedal (CC 64) holds it\n"
+           "  --velocity-curve NAME  linear (default), soft, hard or fixed\n"
+           "  --fixed-velocity N  the velocity the fixed curve plays, 1 to 127 (default 100)\n"
+           "  --mpe               MPE: zones by the configuration message (default: a lower zone of\n"
+           "                      15 channels), bend ranges by RPN 0, pressure damps, slide (CC 74)\n"
+           "                      brightens\n"
+           "  --in-tune           keep the Bell's lowest mode on the note at any inharmonicity\n"
            "  --seconds N         render exactly N seconds (default: until the sound has died)\n"
            "  --rate HZ           sample rate (default 48000)\n"
            "  --block N           block size in samples (default 512)\n"
@@ -74,8 +87,10 @@ ParsedOptions parseArguments (const juce::StringArray& arguments, const juce::Fi
     {
         const auto& option = arguments[i];
         const auto takesValue =
-            juce::StringArray { "--plugin",   "--program", "--set",    "--midi",    "--seconds",   "--rate",      "--block",
-                                "--channels", "--out",     "--tuning", "--mapping", "--reference", "--bend-range" }
+            juce::StringArray { "--plugin",     "--program",       "--set",          "--midi",    "--seconds",
+                                "--rate",       "--block",         "--channels",     "--out",     "--tuning",
+                                "--mapping",    "--reference",     "--bend-range",   "--voices",  "--damping",
+                                "--velocity-curve", "--fixed-velocity" }
                 .contains (option);
         if (takesValue && i + 1 >= arguments.size())
             return fail (option + " needs a value");
@@ -99,7 +114,7 @@ ParsedOptions parseArguments (const juce::StringArray& arguments, const juce::Fi
             const auto setting = value.fromFirstOccurrenceOf ("=", false, false).trim();
             if (! value.contains ("=") || id.isEmpty() || setting.isEmpty())
                 return fail ("--set takes ID=VALUE, not '" + value + "'");
-            o.settings.emplace_back (id, setting);
+            o.parameters.emplace_back (id, setting);
         }
         else if (option == "--midi")
             o.midiFile = workingDirectory.getChildFile (value);
@@ -110,19 +125,59 @@ ParsedOptions parseArguments (const juce::StringArray& arguments, const juce::Fi
             int range = 0;
             if (! readWholeNumber (value, range) || range > SettingsStateFormat::maximumBendRange)
                 return fail ("--bend-range takes a whole number of semitones from 0 to 48, not '" + value + "'");
-            o.tuning.bendRange = range;
+            o.settings.bendRange = range;
         }
         else if (option == "--tuning")
-            o.tuning.scale = workingDirectory.getChildFile (value);
+        {
+            // A bare name that is no file here is one of the shipped scales.
+            o.settings.scale = workingDirectory.getChildFile (value);
+            if (! o.settings.scale.existsAsFile())
+                if (const auto shipped = findShippedTuning (value); shipped.existsAsFile())
+                    o.settings.scale = shipped;
+        }
         else if (option == "--mapping")
-            o.tuning.mapping = workingDirectory.getChildFile (value);
+            o.settings.mapping = workingDirectory.getChildFile (value);
+        else if (option == "--voices")
+        {
+            int voices = 0;
+            const auto& counts = SettingsStateFormat::voiceCounts;
+            if (! readWholeNumber (value, voices) || std::find (std::begin (counts), std::end (counts), voices) == std::end (counts))
+                return fail ("--voices takes 8, 16, 32 or 64, not '" + value + "'");
+            o.settings.voices = voices;
+        }
+        else if (option == "--damping")
+        {
+            double amount = 0.0;
+            if (! readNumber (value, amount) || amount < 0.0 || amount > 1.0)
+                return fail ("--damping takes an amount from 0 to 1, not '" + value + "'");
+            o.settings.damping = (float) amount;
+        }
+        else if (option == "--velocity-curve")
+        {
+            const int curve = SoundSettings::velocityCurveNames().indexOf (value.trim().toLowerCase());
+            if (curve < 0)
+                return fail ("--velocity-curve takes one of " + SoundSettings::velocityCurveNames().joinIntoString (", ")
+                             + ", not '" + value + "'");
+            o.settings.velocityCurve = (VelocityCurve) curve;
+        }
+        else if (option == "--fixed-velocity")
+        {
+            int velocity = 0;
+            if (! readWholeNumber (value, velocity) || velocity < 1 || velocity > 127)
+                return fail ("--fixed-velocity takes a whole number from 1 to 127, not '" + value + "'");
+            o.settings.fixedVelocity = velocity;
+        }
+        else if (option == "--mpe")
+            o.settings.mpe = true;
+        else if (option == "--in-tune")
+            o.settings.bellInTune = true;
         else if (option == "--reference")
         {
             double hz = 0.0;
             if (! readNumber (value, hz) || hz < SettingsStateFormat::lowestReferencePitch
                 || hz > SettingsStateFormat::highestReferencePitch)
                 return fail ("--reference takes A4's pitch from 400 to 480 Hz, not '" + value + "'");
-            o.tuning.referencePitch = hz;
+            o.settings.referencePitch = hz;
         }
         else if (option == "--seconds")
         {
@@ -133,8 +188,11 @@ ParsedOptions parseArguments (const juce::StringArray& arguments, const juce::Fi
         }
         else if (option == "--rate")
         {
-            if (! readNumber (value, o.sampleRate) || o.sampleRate < minimumRate || o.sampleRate > maximumRate)
-                return fail ("sample rate '" + value + "' is not one a plug-in can run at (8000 to 768000 Hz)");
+            // A WAV file's header holds whole hertz.
+            int rate = 0;
+            if (! readWholeNumber (value, rate) || rate < minimumRate || rate > maximumRate)
+                return fail ("sample rate '" + value + "' is not one a plug-in can run at (a whole number of Hz, 8000 to 768000)");
+            o.sampleRate = rate;
         }
         else if (option == "--block")
         {

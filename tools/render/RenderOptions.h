@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TuningOptions.h"
+#include "SettingsOptions.h"
 
 #include <juce_core/juce_core.h>
 
@@ -14,9 +14,9 @@ struct RenderOptions
 {
     juce::File plugin;
     juce::String program;                                        // number or name; empty for none
-    std::vector<std::pair<juce::String, juce::String>> settings; // parameter id, plain value
+    std::vector<std::pair<juce::String, juce::String>> parameters; // parameter id, plain value
     juce::File midiFile;                                         // none: the built-in demo phrase
-    TuningRequest tuning;
+    SettingsRequest settings; // the tuning and playing options
     bool eachProgram = false; // the phrase once per factory program
     std::optional<double> seconds;
     double sampleRate = 48000.0;

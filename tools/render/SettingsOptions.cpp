@@ -1,4 +1,4 @@
-#include "TuningOptions.h"
+#include "SettingsOptions.h"
 
 #include "plugin/settings/SettingsStateFormat.h"
 #include "plugin/settings/SoundSettings.h"
@@ -78,12 +78,13 @@ void writeHostedState (juce::AudioPluginInstance& plugin, HostedState& state)
 }
 }
 
-bool TuningRequest::isEmpty() const noexcept
+bool SettingsRequest::isEmpty() const noexcept
 {
-    return ! bendRange && scale == juce::File() && mapping == juce::File() && ! referencePitch;
+    return ! bendRange && scale == juce::File() && mapping == juce::File() && ! referencePitch && ! voices && ! damping
+           && ! velocityCurve && ! fixedVelocity && ! mpe && ! bellInTune;
 }
 
-juce::String applyTuning (juce::AudioPluginInstance& plugin, const TuningRequest& request)
+juce::String applySettings (juce::AudioPluginInstance& plugin, const SettingsRequest& request)
 {
     if (request.isEmpty())
         return {};
@@ -92,6 +93,12 @@ juce::String applyTuning (juce::AudioPluginInstance& plugin, const TuningRequest
     SoundSettings settings;
     settings.bendRange = request.bendRange.value_or (SoundSettings::defaultBendRange);
     settings.referencePitch = request.referencePitch.value_or (qel::KeyTuning::standardPitch);
+    settings.voices = request.voices.value_or (SoundSettings::defaultVoices);
+    settings.damping = request.damping.value_or (0.0f);
+    settings.velocityCurve = request.velocityCurve.value_or (VelocityCurve::linear);
+    settings.fixedVelocity = request.fixedVelocity.value_or (SoundSettings::defaultFixedVelocity);
+    settings.mpe = request.mpe;
+    settings.bellInTune = request.bellInTune;
     const auto take = [] (const juce::File& file, juce::String& name, juce::String& text)
     {
         if (file == juce::File())
@@ -105,25 +112,27 @@ juce::String applyTuning (juce::AudioPluginInstance& plugin, const TuningRequest
         return error;
     if (const auto error = take (request.mapping, settings.mappingName, settings.mappingText); error.isNotEmpty())
         return error;
-    if (const auto keys = settings.keys(); std::holds_alternative<juce::String> (keys))
+    if (const auto keys = settings.keys (request.scale.getFileName(), request.mapping.getFileName());
+        std::holds_alternative<juce::String> (keys))
         return std::get<juce::String> (keys);
 
     auto state = readHostedState (plugin);
     if (! state.tree.isValid())
-        return "the plug-in's state is not one sorvek-render can add a tuning to: the tuning options work with QEL SORVEK "
-               "only";
+        return "the plug-in's state is not one sorvek-render can add settings to: the tuning and playing options work "
+               "with QEL SORVEK only";
 
-    const auto tuning = settings.toValueTree();
-    state.tree.removeChild (state.tree.getChildWithName (SettingsStateFormat::treeType), nullptr);
-    state.tree.appendChild (tuning, nullptr);
+    const auto saved = settings.toValueTree();
+    for (const auto* type : { SettingsStateFormat::treeType, SettingsStateFormat::legacyTuningType })
+        state.tree.removeChild (state.tree.getChildWithName (type), nullptr);
+    state.tree.appendChild (saved, nullptr);
     writeHostedState (plugin, state);
 
-    // A plug-in that keeps a tuning saves it again, unless it is the default one,
-    // which it saves as nothing; one that knows no tunings drops it.
+    // A plug-in that keeps settings saves them again, unless they are the
+    // defaults, which it saves as nothing; one that knows no settings drops them.
     const bool isDefault = settings == SoundSettings {};
     const auto kept = readHostedState (plugin).tree.getChildWithName (SettingsStateFormat::treeType);
-    if (isDefault ? kept.isValid() : ! kept.isEquivalentTo (tuning))
-        return "the plug-in took no tuning from its state: the tuning options work with QEL SORVEK only";
+    if (isDefault ? kept.isValid() : ! kept.isEquivalentTo (saved))
+        return "the plug-in took no settings from its state: the tuning and playing options work with QEL SORVEK only";
     return {};
 }
 }

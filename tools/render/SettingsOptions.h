@@ -1,0 +1,32 @@
+#pragma once
+
+#include "plugin/settings/SoundSettings.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <optional>
+
+namespace qel::render
+{
+// What the tuning and playing options ask of the plug-in; all absent, the plug-in keeps its own.
+struct SettingsRequest
+{
+    std::optional<int> bendRange;
+    juce::File scale;   // .scl
+    juce::File mapping; // .kbm
+    std::optional<double> referencePitch;
+    std::optional<int> voices;
+    std::optional<float> damping;
+    std::optional<VelocityCurve> velocityCurve;
+    std::optional<int> fixedVelocity;
+    bool mpe = false;
+    bool bellInTune = false;
+
+    bool isEmpty() const noexcept;
+};
+
+// Checks the files as the plug-in reads them and hands the settings to it
+// through its saved state. Returns an empty string on success, else what went
+// wrong, in one line.
+juce::String applySettings (juce::AudioPluginInstance& plugin, const SettingsRequest& request);
+}
