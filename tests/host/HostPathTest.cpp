@@ -91,10 +91,10 @@ TEST (HostPath, HostSeesTheEightParametersThenOnlyTheFrameworksOwnAndTheWheels)
     for (int i = 0; i < expected.size(); ++i)
         EXPECT_EQ (parameters[i]->getName (100), expected[i]) << i;
 
-    // Besides them the bypass, the program list, and one hidden stand-in per
-    // channel through which a VST3 host sends the pitch wheel, which no automation
-    // lane offers.
-    juce::StringArray framework, wheels;
+    // Besides them the bypass, the program list, and hidden stand-ins per channel
+    // through which a VST3 host sends the pitch wheel and the controllers the
+    // voices answer, which no automation lane offers.
+    juce::StringArray framework, wheels, controllers;
     for (int i = expected.size(); i < parameters.size(); ++i)
     {
         const auto name = parameters[i]->getName (100);
@@ -104,9 +104,17 @@ TEST (HostPath, HostSeesTheEightParametersThenOnlyTheFrameworksOwnAndTheWheels)
             EXPECT_FALSE (parameters[i]->isAutomatable()) << name;
             EXPECT_EQ (parameters[i]->getValue(), 0.5f) << name;
         }
+        else if (name.startsWith ("MIDI CC "))
+        {
+            controllers.add (name);
+            EXPECT_FALSE (parameters[i]->isAutomatable()) << name;
+        }
         else
             framework.add (name);
     }
+    // Pressure, the pedal, slide and the six registered-parameter controllers.
+    EXPECT_EQ (controllers.size(), 16 * 9) << controllers.joinIntoString (", ");
+    EXPECT_TRUE (controllers.contains ("MIDI CC 1|64") && controllers.contains ("MIDI CC 16|128"));
     EXPECT_TRUE (framework.contains ("Bypass")) << framework.joinIntoString (", ");
     for (const auto& name : framework)
         EXPECT_TRUE (name == "Bypass" || name == "Program") << name;
