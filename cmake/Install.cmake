@@ -28,12 +28,10 @@ foreach(page qel-sorvek sorvek-render)
     install(FILES ${CMAKE_BINARY_DIR}/man/${page}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
 
-install(FILES
-    data/tunings/12-tet.scl
-    data/tunings/just-intonation.scl
-    data/tunings/pelog.scl
-    data/tunings/quarter-comma-meantone.scl
-    data/tunings/slendro.scl
-    DESTINATION ${CMAKE_INSTALL_DATADIR}/qel-sorvek/tunings)
+# The shipped tunings are those data/tunings/shipped.txt lists, one file name a line.
+file(STRINGS data/tunings/shipped.txt shipped_tunings)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/data/tunings/shipped.txt)
+list(TRANSFORM shipped_tunings PREPEND data/tunings/)
+install(FILES ${shipped_tunings} DESTINATION ${CMAKE_INSTALL_DATADIR}/qel-sorvek/tunings)
 
 install(FILES LICENSE README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})

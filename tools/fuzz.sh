@@ -23,6 +23,8 @@ for target in state midi vst3_state scala; do
     [ "$target" != scala ] || limits=(-malloc_limit_mb=64)
     work=$(mktemp -d)
     cp "$corpus"/* "$work"/
+    # The shipped tunings seed the Scala readers too.
+    [ "$target" != scala ] || sed 's#^#data/tunings/#' data/tunings/shipped.txt | xargs cp -t "$work"/
     echo "fuzz_$target: ${seconds} s"
     if ! build-clang/fuzz/fuzz_"$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -max_len=65536 \
             -print_final_stats=1 -artifact_prefix=build-clang/findings/"$target"- "${limits[@]}" "$@" "$work" 2> build-clang/fuzz_"$target".log; then

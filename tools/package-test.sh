@@ -36,10 +36,10 @@ awk -v p="$peak" 'BEGIN { exit !(p != "" && p > -30) }' || fail "the installed p
 [ "$(sorvek-render --version)" = "sorvek-render $(dpkg-query -W -f='${Version}' qel-sorvek)" ] || fail "--version"
 
 # Every shipped tuning is where the editor's menu looks, and plays.
-for scale in 12-tet just-intonation pelog quarter-comma-meantone slendro; do
-    (cd "$scratch" && sorvek-render --seconds 0.5 --tuning "/usr/share/qel-sorvek/tunings/$scale.scl" --out tuned.wav > /dev/null) \
+while read -r scale; do
+    (cd "$scratch" && sorvek-render --seconds 0.5 --tuning "/usr/share/qel-sorvek/tunings/$scale" --out tuned.wav > /dev/null) \
         || fail "sorvek-render does not play the shipped tuning $scale"
-done
+done < data/tunings/shipped.txt
 
 # The Standalone starts on a virtual display and quits on an interrupt.
 xvfb-run -a -s "-screen 0 1280x1024x24" bash tests/formats/standalone.sh "$(command -v qel-sorvek)"
