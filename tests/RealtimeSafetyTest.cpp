@@ -133,3 +133,63 @@ TEST (RealtimeSafety, OutputIsAlwaysFiniteAndNeverSubnormal)
             EXPECT_TRUE (reachedSilence || c.seconds < 30.0);
         }
 }
+
+TEST (RealtimeSafety, ALowerVoiceCountWhileNotesSoundFadesTheRestWithoutAllocatingOrAClick)
+{
+    ProcessorRig rig (48000.0, 256);
+    for (const auto& [id, value] : { std::pair { "decay", 1.0f }, { "strike", 0.0f }, { "space", 0.0f }, { "drive", 0.0f } })
+        rig.setParameter (id, value);
+    auto settings = rig.processor.settings.current();
+    settings.voices = 64;
+    rig.processor.settings.apply (settings);
+
+    // Forty low notes, all ringing.
+    std::vector<float> out;
+    const auto play = [&] (int blocks, int firstNote)
+    {
+        long allocations = 0;
+        std::set<const void*> locks;
+        for (int b = 0; b < blocks; ++b)
+        {
+            juce::MidiBuffer midi;
+            midi.ensureSize (64);
+            if (firstNote >= 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, firstNote + b, 0.9f), 7);
+            juce::AudioBuffer<float> buffer (2, 256);
+            const ScopedAllocationCounter allocationCounter;
+            const ScopedLockCounter lockCounter;
+            rig.processor.processBlock (buffer, midi);
+            allocations += allocationCounter.count();
+            const auto mutexes = lockCounter.mutexes();
+            locks.insert (mutexes.begin(), mutexes.end());
+            out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 256);
+        }
+        return std::pair { allocations, locks.size() };
+    };
+    play (40, 30);
+    EXPECT_EQ (rig.activeVoices(), 40);
+
+    const auto largestStep = [&out] (size_t from, size_t to)
+    {
+        float largest = 0.0f;
+        for (size_t i = from + 1; i < to; ++i)
+            largest = std::max (largest, std::abs (out[i] - out[i - 1]));
+        return largest;
+    };
+    const auto before = largestStep (out.size() - 2560, out.size());
+    const auto changedAt = out.size();
+
+    settings.voices = 8;
+    rig.processor.settings.apply (settings);
+    const auto [allocations, locks] = play (20, -1);
+    if (ScopedAllocationCounter::isAvailable())
+    {
+        EXPECT_EQ (allocations, 0);
+    }
+    if (ScopedLockCounter::isAvailable())
+    {
+        EXPECT_LE (locks, 2u);
+    }
+    EXPECT_LE (rig.activeVoices(), 8);
+    EXPECT_LE (largestStep (changedAt - 1, changedAt + 2560), before * 1.2f);
+}
