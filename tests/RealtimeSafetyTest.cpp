@@ -143,7 +143,7 @@ TEST (RealtimeSafety, ALowerVoiceCountWhileNotesSoundFadesTheRestWithoutAllocati
     settings.voices = 64;
     rig.processor.settings.apply (settings);
 
-    // Forty low notes, all ringing.
+    // Forty low notes, all ringing, every mode below 2.1 kHz.
     std::vector<float> out;
     const auto play = [&] (int blocks, int firstNote)
     {
@@ -166,18 +166,22 @@ TEST (RealtimeSafety, ALowerVoiceCountWhileNotesSoundFadesTheRestWithoutAllocati
         }
         return std::pair { allocations, locks.size() };
     };
-    play (40, 30);
+    play (40, 24);
     EXPECT_EQ (rig.activeVoices(), 40);
 
-    const auto largestStep = [&out] (size_t from, size_t to)
+    // The fourth difference passes what lies far above the modes, as a click does.
+    const auto clickEnergy = [&out] (size_t from, size_t to)
     {
-        float largest = 0.0f;
-        for (size_t i = from + 1; i < to; ++i)
-            largest = std::max (largest, std::abs (out[i] - out[i - 1]));
-        return largest;
+        double energy = 0.0;
+        for (size_t i = from; i < to; ++i)
+        {
+            const double fourth = (double) out[i] - 4.0 * out[i - 1] + 6.0 * out[i - 2] - 4.0 * out[i - 3] + out[i - 4];
+            energy += fourth * fourth;
+        }
+        return energy;
     };
-    const auto before = largestStep (out.size() - 2560, out.size());
     const auto changedAt = out.size();
+    const auto before = clickEnergy (changedAt - 1024, changedAt);
 
     settings.voices = 8;
     rig.processor.settings.apply (settings);
@@ -191,5 +195,5 @@ TEST (RealtimeSafety, ALowerVoiceCountWhileNotesSoundFadesTheRestWithoutAllocati
         EXPECT_LE (locks, 2u);
     }
     EXPECT_LE (rig.activeVoices(), 8);
-    EXPECT_LE (largestStep (changedAt - 1, changedAt + 2560), before * 1.2f);
+    EXPECT_LE (clickEnergy (changedAt, changedAt + 1024), before * 1.5);
 }
