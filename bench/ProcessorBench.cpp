@@ -20,6 +20,8 @@ struct Scene
     int material;
     float space, drive;
     bool vibrato = false; // the pitch wheel swung six times a second, a semitone either way
+    int voiceSetting = 8; // how many voices the settings ask for
+    bool mpe = false;     // notes on the fifteen member channels, each wheel and pressure moving
 };
 
 void setPlain (SorvekProcessor& processor, const char* id, float value)
@@ -36,12 +38,11 @@ void processScene (benchmark::State& state, const Scene& scene)
     setPlain (processor, "inharm", 0.0f);
     setPlain (processor, "space", scene.space);
     setPlain (processor, "drive", scene.drive);
-    if (scene.vibrato)
-    {
-        auto bending = processor.settings.current();
-        bending.bendRange = 1;
-        processor.settings.apply (bending);
-    }
+    auto settings = processor.settings.current();
+    settings.bendRange = scene.vibrato ? 1 : 0;
+    settings.voices = scene.voiceSetting;
+    settings.mpe = scene.mpe;
+    processor.settings.apply (settings);
     processor.setPlayConfigDetails (0, 2, rate, scene.blockSize);
     processor.prepareToPlay (rate, scene.blockSize);
 
@@ -50,7 +51,7 @@ void processScene (benchmark::State& state, const Scene& scene)
     {
         juce::MidiBuffer midi;
         for (int v = 0; v < scene.voices; ++v)
-            midi.addEvent (juce::MidiMessage::noteOn (1, 36 + v, 1.0f), 0);
+            midi.addEvent (juce::MidiMessage::noteOn (scene.mpe ? 2 + v % 15 : 1, 36 + v, 1.0f), 0);
         return midi;
     };
 
@@ -69,11 +70,15 @@ void processScene (benchmark::State& state, const Scene& scene)
                 synth.getVoice (v)->stopNote (0.0f, false);
             midi = notesFor();
         }
+        const double seconds = (double) blocks * scene.blockSize / rate;
+        const auto swing = [seconds] (int channel) { return std::sin (2.0 * 3.14159265358979 * (6.0 * seconds + channel / 15.0)); };
         if (scene.vibrato)
+            midi.addEvent (juce::MidiMessage::pitchWheel (1, 8192 + (int) (8191.0 * swing (0))), 0);
+        // Under MPE each member's wheel swings a sixth of a semitone, and its pressure damps a little.
+        for (int channel = 2; scene.mpe && channel <= 16; ++channel)
         {
-            const double seconds = (double) blocks * scene.blockSize / rate;
-            midi.addEvent (
-                juce::MidiMessage::pitchWheel (1, 8192 + (int) (8191.0 * std::sin (2.0 * 3.14159265358979 * 6.0 * seconds))), 0);
+            midi.addEvent (juce::MidiMessage::pitchWheel (channel, 8192 + (int) (28.0 * swing (channel))), 0);
+            midi.addEvent (juce::MidiMessage::channelPressureChange (channel, 10 + (int) (10.0 * swing (channel))), 0);
         }
         processor.processBlock (buffer, midi);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
@@ -109,6 +114,20 @@ void eightVoicesBending (benchmark::State& s)
 void eightVoicesLongBlocks (benchmark::State& s)
 {
     processScene (s, { 4096, 8, 2, 0.5f, 0.5f });
+}
+// The Membrane row keeps every mode of notes up to 99 below the enable limit:
+// eight and sixty-four voices of it give the cost per voice at both counts.
+void eightMembraneVoicesSpaceAndDrive (benchmark::State& s)
+{
+    processScene (s, { 512, 8, 3, 0.5f, 0.5f });
+}
+void sixtyFourVoicesSpaceAndDrive (benchmark::State& s)
+{
+    processScene (s, { 512, 64, 3, 0.5f, 0.5f, false, 64 });
+}
+void sixtyFourVoicesMpeMoving (benchmark::State& s)
+{
+    processScene (s, { 512, 64, 3, 0.5f, 0.5f, false, 64, true });
 }
 }
 
@@ -157,4 +176,7 @@ BENCHMARK (eightVoicesAllModes)->Unit (benchmark::kMicrosecond);
 BENCHMARK (eightVoicesSpaceAndDrive)->Unit (benchmark::kMicrosecond);
 BENCHMARK (eightVoicesBending)->Unit (benchmark::kMicrosecond);
 BENCHMARK (eightVoicesLongBlocks)->Unit (benchmark::kMicrosecond);
+BENCHMARK (eightMembraneVoicesSpaceAndDrive)->Unit (benchmark::kMicrosecond);
+BENCHMARK (sixtyFourVoicesSpaceAndDrive)->Unit (benchmark::kMicrosecond);
+BENCHMARK (sixtyFourVoicesMpeMoving)->Unit (benchmark::kMicrosecond);
 BENCHMARK (tailOverOneMinute)->Unit (benchmark::kMillisecond)->Iterations (1);

@@ -123,11 +123,17 @@ juce::String describe (const BlockRecord& block)
 void dawSession (benchmark::State& state)
 {
     const double seconds = (double) state.range (0);
+    const int voices = (int) state.range (1);
     const int numBlocks = (int) (seconds * rate / blockSize);
     const int blocksPerSecond = (int) (rate / blockSize);
 
     SorvekProcessor processor;
     processor.setPlayConfigDetails (0, 2, rate, blockSize);
+    auto settings = processor.settings.current();
+    settings.voices = voices;
+    processor.settings.apply (settings);
+    // Held notes are released after twice the voice count more: voices are stolen all the time.
+    const int holdLimit = std::min (2 * voices, 128);
 
     // Projects to restore: the state of every program.
     std::vector<juce::MemoryBlock> savedStates;
@@ -182,7 +188,7 @@ void dawSession (benchmark::State& state)
                 midi.clear();
                 auto& parameters = processor.getParameters();
                 int nextNote = 0, restoresSeen = 0;
-                int heldNotes[16] {};
+                int heldNotes[128] {};
                 int held = 0;
 
                 PeriodClock clock;
@@ -195,12 +201,12 @@ void dawSession (benchmark::State& state)
                     if (b >= nextNote)
                     {
                         // Notes every 3 to 12 blocks (about 100 a second), released
-                        // after up to sixteen more: voices are stolen all the time.
+                        // after up to twice the voice count more.
                         const int note = 24 + (int) (random() % 72);
                         midi.addEvent (
                             juce::MidiMessage::noteOn (1 + (int) (random() % 2), note, (juce::uint8) (20 + random() % 108)),
                             (int) (random() % blockSize));
-                        if (held == 16)
+                        if (held == holdLimit)
                             midi.addEvent (juce::MidiMessage::noteOff (1, heldNotes[--held]), blockSize - 1);
                         heldNotes[held++] = note;
                         nextNote = b + 3 + (int) (random() % 10);
@@ -347,5 +353,6 @@ void machineNoise (benchmark::State& state)
 }
 }
 
-BENCHMARK (dawSession)->Arg (30)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
+// Seconds, and voices: the default eight, and the largest count.
+BENCHMARK (dawSession)->Args ({ 30, 8 })->Args ({ 30, 64 })->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (machineNoise)->Arg (30)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
