@@ -71,7 +71,8 @@ void processScene (benchmark::State& state, const Scene& scene)
             midi = notesFor();
         }
         const double seconds = (double) blocks * scene.blockSize / rate;
-        const auto swing = [seconds] (int channel) { return std::sin (2.0 * 3.14159265358979 * (6.0 * seconds + channel / 15.0)); };
+        const auto swing = [seconds] (int channel)
+        { return std::sin (2.0 * 3.14159265358979 * (6.0 * seconds + channel / 15.0)); };
         if (scene.vibrato)
             midi.addEvent (juce::MidiMessage::pitchWheel (1, 8192 + (int) (8191.0 * swing (0))), 0);
         // Under MPE each member's wheel swings a sixth of a semitone, and its pressure damps a little.

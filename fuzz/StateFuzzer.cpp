@@ -51,9 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     require (settings.bendRange >= 0 && settings.bendRange <= SettingsStateFormat::maximumBendRange);
     require (settings.referencePitch >= SettingsStateFormat::lowestReferencePitch
              && settings.referencePitch <= SettingsStateFormat::highestReferencePitch);
-    require (std::find (std::begin (SettingsStateFormat::voiceCounts), std::end (SettingsStateFormat::voiceCounts),
-                        settings.voices)
-             != std::end (SettingsStateFormat::voiceCounts));
+    require (
+        std::find (std::begin (SettingsStateFormat::voiceCounts), std::end (SettingsStateFormat::voiceCounts), settings.voices)
+        != std::end (SettingsStateFormat::voiceCounts));
     require (settings.damping >= 0.0f && settings.damping <= 1.0f);
     require (settings.fixedVelocity >= 1 && settings.fixedVelocity <= 127);
     require ((int) settings.velocityCurve >= 0 && (int) settings.velocityCurve < SoundSettings::velocityCurveNames().size());

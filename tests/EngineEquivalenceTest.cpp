@@ -113,10 +113,14 @@ std::vector<Block> passage (double rate, double silenceSeconds, int bentChannels
                 {
                     case 0:
                     case 1:
-                    case 2: block.midi.addEvent (juce::MidiMessage::channelPressureChange (channel, (int) (random() % 128)), at); break;
+                    case 2:
+                        block.midi.addEvent (juce::MidiMessage::channelPressureChange (channel, (int) (random() % 128)), at);
+                        break;
                     case 3:
                     case 4:
-                    case 5: block.midi.addEvent (juce::MidiMessage::controllerEvent (channel, 74, (int) (random() % 128)), at); break;
+                    case 5:
+                        block.midi.addEvent (juce::MidiMessage::controllerEvent (channel, 74, (int) (random() % 128)), at);
+                        break;
                     case 6:
                         // RPN 0: a bend range of 1 to 48 semitones.
                         block.midi.addEvent (juce::MidiMessage::controllerEvent (channel, 101, 0), at);

@@ -81,8 +81,8 @@ TEST (SoundSettings, AStateFromBeforeThePlayingSettingsLoadsTheirDefaults)
                source.processor.apvts.getRawParameterValue ("decay")->load());
 
     // Saved again, it is a state of the current form.
-    const auto again = juce::ValueTree::readFromData (savedState (target.processor).getData(),
-                                                      savedState (target.processor).getSize());
+    const auto again =
+        juce::ValueTree::readFromData (savedState (target.processor).getData(), savedState (target.processor).getSize());
     EXPECT_TRUE (again.getChildWithName (SettingsStateFormat::treeType).isValid());
     EXPECT_FALSE (again.getChildWithName (SettingsStateFormat::legacyTuningType).isValid());
 }
@@ -102,7 +102,8 @@ TEST (SoundSettings, TheStateReaderOfEarlierBuildsStillLoadsTheEightParameters)
     for (auto* parameter : source.processor.getParameters())
     {
         const auto& id = dynamic_cast<juce::RangedAudioParameter&> (*parameter).getParameterID();
-        EXPECT_EQ (older.processor.apvts.getRawParameterValue (id)->load(), source.processor.apvts.getRawParameterValue (id)->load())
+        EXPECT_EQ (older.processor.apvts.getRawParameterValue (id)->load(),
+                   source.processor.apvts.getRawParameterValue (id)->load())
             << id;
     }
 }

@@ -261,3 +261,29 @@ TEST (Tuning, ShippedScalesComeFromTheDataFoldersFirstOneFirst)
     EXPECT_EQ (found[0].getFileName(), "a.scl");
     EXPECT_EQ (found[1], user.getChildFile ("qel-sorvek/tunings/b.scl"));
 }
+
+TEST (Tuning, RunFromTheBuildTreeWithNoneInstalledTheShippedScalesAreFound)
+{
+    const juce::File empty = juce::File::createTempFile ("no-tunings");
+    empty.createDirectory();
+    const auto home = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
+    const auto dirs = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_DIRS", {});
+    setenv ("XDG_DATA_HOME", empty.getFullPathName().toRawUTF8(), 1);
+    setenv ("XDG_DATA_DIRS", empty.getFullPathName().toRawUTF8(), 1);
+    const auto found = shippedTunings();
+    const auto pelog = findShippedTuning ("pelog");
+    const auto byFileName = findShippedTuning ("pelog.scl");
+    const auto path = findShippedTuning ("tunings/pelog.scl");
+    setenv ("XDG_DATA_HOME", home.toRawUTF8(), 1);
+    setenv ("XDG_DATA_DIRS", dirs.toRawUTF8(), 1);
+    if (home.isEmpty())
+        unsetenv ("XDG_DATA_HOME");
+    if (dirs.isEmpty())
+        unsetenv ("XDG_DATA_DIRS");
+    empty.deleteRecursively();
+
+    EXPECT_EQ (found.size(), 5);
+    EXPECT_EQ (pelog, shippedTuning ("pelog.scl"));
+    EXPECT_EQ (byFileName, pelog);
+    EXPECT_EQ (path, juce::File());
+}

@@ -21,9 +21,14 @@ double hzOf (int key)
 // output stage stays linear.
 juce::StringArray plain (const char* material, const char* decay)
 {
-    return { "--set", juce::String ("material=") + material, "--set", juce::String ("decay=") + decay,
-             "--set", "inharm=0",  "--set", "strike=0",  "--set", "space=0",  "--set", "drive=0",
-             "--set", "volume=-30", "--rate", "48000" };
+    return { "--set",  juce::String ("material=") + material,
+             "--set",  juce::String ("decay=") + decay,
+             "--set",  "inharm=0",
+             "--set",  "strike=0",
+             "--set",  "space=0",
+             "--set",  "drive=0",
+             "--set",  "volume=-30",
+             "--rate", "48000" };
 }
 
 double levelAt (const std::vector<float>& left, double hz, double startSeconds, double seconds = 0.25)

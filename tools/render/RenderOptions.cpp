@@ -87,10 +87,9 @@ ParsedOptions parseArguments (const juce::StringArray& arguments, const juce::Fi
     {
         const auto& option = arguments[i];
         const auto takesValue =
-            juce::StringArray { "--plugin",     "--program",       "--set",          "--midi",    "--seconds",
-                                "--rate",       "--block",         "--channels",     "--out",     "--tuning",
-                                "--mapping",    "--reference",     "--bend-range",   "--voices",  "--damping",
-                                "--velocity-curve", "--fixed-velocity" }
+            juce::StringArray { "--plugin",     "--program",  "--set",     "--midi",           "--seconds",       "--rate",
+                                "--block",      "--channels", "--out",     "--tuning",         "--mapping",       "--reference",
+                                "--bend-range", "--voices",   "--damping", "--velocity-curve", "--fixed-velocity" }
                 .contains (option);
         if (takesValue && i + 1 >= arguments.size())
             return fail (option + " needs a value");
@@ -141,7 +140,8 @@ ParsedOptions parseArguments (const juce::StringArray& arguments, const juce::Fi
         {
             int voices = 0;
             const auto& counts = SettingsStateFormat::voiceCounts;
-            if (! readWholeNumber (value, voices) || std::find (std::begin (counts), std::end (counts), voices) == std::end (counts))
+            if (! readWholeNumber (value, voices)
+                || std::find (std::begin (counts), std::end (counts), voices) == std::end (counts))
                 return fail ("--voices takes 8, 16, 32 or 64, not '" + value + "'");
             o.settings.voices = voices;
         }
@@ -191,7 +191,8 @@ ParsedOptions parseArguments (const juce::StringArray& arguments, const juce::Fi
             // A WAV file's header holds whole hertz.
             int rate = 0;
             if (! readWholeNumber (value, rate) || rate < minimumRate || rate > maximumRate)
-                return fail ("sample rate '" + value + "' is not one a plug-in can run at (a whole number of Hz, 8000 to 768000)");
+                return fail ("sample rate '" + value
+                             + "' is not one a plug-in can run at (a whole number of Hz, 8000 to 768000)");
             o.sampleRate = rate;
         }
         else if (option == "--block")

@@ -13,11 +13,11 @@ namespace qel::render
 struct RenderOptions
 {
     juce::File plugin;
-    juce::String program;                                        // number or name; empty for none
+    juce::String program;                                          // number or name; empty for none
     std::vector<std::pair<juce::String, juce::String>> parameters; // parameter id, plain value
-    juce::File midiFile;                                         // none: the built-in demo phrase
-    SettingsRequest settings; // the tuning and playing options
-    bool eachProgram = false; // the phrase once per factory program
+    juce::File midiFile;                                           // none: the built-in demo phrase
+    SettingsRequest settings;                                      // the tuning and playing options
+    bool eachProgram = false;                                      // the phrase once per factory program
     std::optional<double> seconds;
     double sampleRate = 48000.0;
     int blockSize = 512;
