@@ -1,13 +1,17 @@
 #!/usr/bin/python3
 """The LV2 bundle in Ardour, through its headless Lua tool (ardour7-lua on Debian 12) with the
-dummy audio back-end: what musicians rely on there keeps working now that the
-plug-in announces its values.
+dummy audio back-end: the parameters are control ports that Ardour reads, sets,
+automates and saves.
 
-- A session saved with a factory program loaded, reopened, exports the same
-  sound sample for sample: the plug-in's own state and the values Ardour keeps
-  agree whatever order Ardour applies them in.
-- An automation lane of the Volume property, from -60 dB to +6 dB, changes the
+- Added to a track, its eight controls read the parameters' defaults.
+- A session saved with a factory program loaded, reopened, reads the program's
+  values and exports the same sound sample for sample: the plug-in's own state
+  and the values Ardour keeps agree whatever order Ardour applies them in.
+- An automation lane of the Volume port, from -60 dB to +6 dB, changes the
   exported sound accordingly.
+- A session saved by the build from before the ports, when the parameters were
+  properties (fixtures/properties-session), reopens to the same export, sample
+  for sample, as that build made of it.
 
 Notes come from a small Lua processor ahead of the plug-in (ardour/test_notes.lua),
 a note every half second of the timeline, so every export plays the same ones;
@@ -15,9 +19,7 @@ exports are 32-bit float WAV without dither (ardour/float.*).
 
     ardour_session.py BUNDLE.lv2
 
-Prints what Ardour shows for the plug-in's properties, for the record: Ardour
-7.3 takes only file-path values from a plug-in's reports, so its own property
-controls read 0 until it sets them itself.
+Prints what Ardour shows for the plug-in's controls, for the record.
 
 Ardour 7.3's headless tool now and then corrupts its heap when it exports after
 an LV2 plug-in's preset or state was loaded in the same run, and crashes; it
@@ -25,6 +27,7 @@ does so with its own plug-ins too (Reasonable Synth with an a-Delay preset). A
 run that Ardour ends with a signal is tried again, from scratch, a few times.
 """
 import array
+import hashlib
 import os
 import shutil
 import subprocess
@@ -37,6 +40,10 @@ from checks import check, finish
 HERE = os.path.dirname(os.path.abspath(__file__))
 SECONDS = 4
 RATE = 48000
+# What Ardour's controls show: percent in percent, Volume in decibels.
+DEFAULTS = {"Material": 0, "Decay": 50, "Brightness": 50, "Strike": 30, "Inharmonic": 30, "Space": 35, "Drive": 10,
+            "Volume": -8}
+DEEP_GONG = dict(DEFAULTS, Decay=100, Brightness=20, Strike=60, Inharmonic=80)
 
 COMMON = """
 AudioEngine:set_backend ("None (Dummy)", "", "")
@@ -77,6 +84,13 @@ function print_properties (plugin)
 end
 """ % {"samples": SECONDS * RATE}
 
+ADDED = COMMON + """
+local s = create_session ("%(session)s", "added", 48000)
+local track, plugin = plugin_track (s)
+print_properties (plugin)
+close_session ()
+"""
+
 SAVE_WITH_PROGRAM = COMMON + """
 local s = create_session ("%(session)s", "program", 48000)
 local track, plugin = plugin_track (s)
@@ -91,7 +105,17 @@ close_session ()
 
 REOPEN = COMMON + """
 local s = load_session ("%(session)s", "program")
+for route in s:get_routes ():iter () do
+    local plugin = route:nth_plugin (1)
+    if not plugin:isnil () then print_properties (plugin) end
+end
 export (s, "%(out)s", "reopened")
+close_session ()
+"""
+
+REOPEN_FIXTURE = COMMON + """
+local s = load_session ("%(session)s", "properties")
+export (s, "%(out)s", "fixture")
 close_session ()
 """
 
@@ -120,9 +144,9 @@ def lua_tool():
 ATTEMPTS = 5
 
 
-def run_lua(home, script, creates=None, writes=(), **values):
+def run_lua(home, script, creates=None, writes=(), shown=None, **values):
     """Runs a script; `creates` is the session folder it makes and `writes` the files it
-    exports, removed before every attempt."""
+    exports, removed before every attempt; `shown` collects what Ardour shows of the controls."""
     path = os.path.join(home, "script.lua")
     with open(path, "w") as f:
         f.write(script % dict(values, samples=SECONDS * RATE))
@@ -140,6 +164,9 @@ def run_lua(home, script, creates=None, writes=(), **values):
     for line in result.stdout.splitlines():
         if line.startswith("ardour shows"):
             print("      " + line)
+            if shown is not None:
+                label, value = line.split()[2:4]
+                shown[label] = float(value)
     if result.returncode != 0 or "Error" in result.stdout:
         print(result.stdout[-3000:], result.stderr[-3000:])
         return False
@@ -179,12 +206,19 @@ def main():
         out = os.path.join(home, "out")
         os.makedirs(out)
 
+        added = {}
+        check(run_lua(home, ADDED, creates=os.path.join(home, "added"), shown=added, session=os.path.join(home, "added"))
+              and added == DEFAULTS, "added to a track, its controls read the defaults: %s" % added)
+
         session = os.path.join(home, "program")
         check(run_lua(home, SAVE_WITH_PROGRAM, creates=session, writes=[os.path.join(out, "saved.wav")],
                       session=session, out=out),
               "a session with Deep Gong loaded exports")
-        check(run_lua(home, REOPEN, writes=[os.path.join(out, "reopened.wav")], session=session, out=out),
+        reopened_values = {}
+        check(run_lua(home, REOPEN, writes=[os.path.join(out, "reopened.wav")], shown=reopened_values, session=session,
+                      out=out),
               "the saved session reopens and exports")
+        check(reopened_values == DEEP_GONG, "reopened, its controls read Deep Gong's values: %s" % reopened_values)
         saved, reopened = samples(os.path.join(out, "saved.wav")), samples(os.path.join(out, "reopened.wav"))
         check(saved is not None and peak(saved, 0, SECONDS * RATE) > 0.05, "the first export sounds")
         check(saved is not None and saved == reopened, "the reopened session exports the same sound, sample for sample")
@@ -196,6 +230,19 @@ def main():
         quiet, loud = peak(lane, 0, RATE), peak(lane, 3 * RATE, 4 * RATE)
         check(loud > 0.05 and loud > 100 * quiet,
               "the lane takes the sound from near silence (%.5f) to loud (%.3f)" % (quiet, loud))
+
+        # The session the build before the ports saved, with its values as properties.
+        fixture = os.path.join(HERE, "fixtures", "properties-session")
+        session = os.path.join(home, "properties")
+        shutil.copytree(fixture, session)
+        check(run_lua(home, REOPEN_FIXTURE, writes=[os.path.join(out, "fixture.wav")], session=session, out=out),
+              "the session saved before the ports reopens and exports")
+        with open(os.path.join(fixture, "export.sha256")) as f:
+            expected = f.read().split()[0]
+        # The samples, not the file: the file's header holds the time of the export.
+        exported = samples(os.path.join(out, "fixture.wav")) if os.path.exists(os.path.join(out, "fixture.wav")) else None
+        digest = hashlib.sha256(exported.tobytes()).hexdigest() if exported is not None else None
+        check(digest == expected, "it exports what that build exported, sample for sample")
     finally:
         shutil.rmtree(home, ignore_errors=True)
 

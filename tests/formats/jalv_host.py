@@ -1,12 +1,19 @@
 #!/usr/bin/python3
 """The LV2 bundle in jalv, the LV2 reference host, under a JACK server of its own
-(the dummy back-end): the values the plug-in reports to jalv's generic UI after
-start, after a preset and after a value jalv sets, and a MIDI note sent through
-JACK coming out of its audio ports.
+(the dummy back-end), through its console: the parameters are control ports that
+jalv lists, sets and takes from presets and saved states.
+
+- `controls` lists the eight defaults right after start (percent in percent,
+  Volume in decibels), and a MIDI note sent through JACK sounds.
+- `decay = ...` changes the sound: a note rings on, or is gone, a moment later.
+- `preset ...` sets the program's values.
+- A state saved by the build from before the ports (fixtures/properties-session)
+  loads with the sound it was saved with: jalv leaves its ports at their defaults,
+  and the plug-in keeps what the state says.
 
     jalv_host.py BUNDLE.lv2
 
-Needs a display (jalv.gtk3), jackd, jalv and python3-jack-client.
+Needs jackd, jalv and python3-jack-client.
 """
 import os
 import re
@@ -19,40 +26,43 @@ from checks import check, finish
 from jack_rig import JackServer, Recorder
 
 URI = "urn:qel-audio:sorvek"
-IDS = ["material", "decay", "bright", "strike", "inharm", "space", "drive", "volume"]
-DEFAULTS = {"material": 0, "decay": 0.5, "bright": 0.5, "strike": 0.3, "inharm": 0.3, "space": 0.35, "drive": 0.1,
-            "volume": -8.0}
+HERE = os.path.dirname(os.path.abspath(__file__))
+FIXTURE_STATE = os.path.join(HERE, "fixtures", "properties-session", "plugins", "210", "state1")
+DEFAULTS = {"material": 0, "decay": 50, "bright": 50, "strike": 30, "inharm": 30, "space": 35, "drive": 10,
+            "volume": -8}
 # Factory program 8, Deep Gong: what it sets, and the defaults for the rest.
-DEEP_GONG = dict(DEFAULTS, decay=1.0, bright=0.2, strike=0.6, inharm=0.8)
+DEEP_GONG = dict(DEFAULTS, decay=100, bright=20, strike=60, inharm=80)
+# What the fixture's state holds.
+FIXTURE = dict(DEFAULTS, material=2, decay=90, bright=70, volume=-12)
 
 
 class Jalv:
-    """jalv.gtk3 with its generic UI, printing what passes between plug-in and UI."""
+    """jalv's console, fed commands on its standard input."""
 
     def __init__(self, bundle, *options):
         self.name = "sorvek%d" % os.getpid()
         env = dict(os.environ, LV2_PATH=os.path.dirname(os.path.abspath(bundle)))
         self.output = tempfile.TemporaryFile(mode="w+")
-        # Line-buffered, so that what it prints can be read while it runs.
-        self.process = subprocess.Popen(["stdbuf", "-oL", "jalv.gtk3", "-g", "-d", "-x", "--jack-name", self.name, *options, URI],
-                                        stdout=self.output, stderr=subprocess.STDOUT, env=env)
+        self.process = subprocess.Popen(["stdbuf", "-oL", "jalv", "-x", "-n", self.name, *options, URI],
+                                        stdin=subprocess.PIPE, stdout=self.output, stderr=subprocess.STDOUT,
+                                        env=env, text=True)
+        time.sleep(1.5)
 
-    def reported(self):
-        """The last value the plug-in sent for each property."""
-        self.output.seek(0)
-        text = self.output.read()
-        values = {}
-        for prop, value in re.findall(r'patch:property <' + URI + r':(\w+)> ;\s*patch:value "([^"]+)"', text):
-            values[prop] = float(value)
-        return values
+    def command(self, line, wait=0.5):
+        self.process.stdin.write(line + "\n")
+        self.process.stdin.flush()
+        time.sleep(wait)
 
-    def wait_for_reports(self, seconds=15):
-        end = time.time() + seconds
-        while time.time() < end and len(self.reported()) < len(IDS):
-            time.sleep(0.2)
-        return self.reported()
+    def controls(self):
+        """What `controls` lists now."""
+        self.output.seek(0, os.SEEK_END)
+        start = self.output.tell()
+        self.command("controls")
+        self.output.seek(start)
+        return {symbol: float(value) for symbol, value in re.findall(r"(\w+) = (-?[0-9.]+)", self.output.read())}
 
     def stop(self):
+        self.process.stdin.close()
         self.process.terminate()
         self.process.wait()
         self.output.seek(0)
@@ -60,21 +70,24 @@ class Jalv:
 
 
 def near(values, expected):
-    return all(prop in values and abs(values[prop] - expected[prop]) < 1e-6 for prop in IDS)
+    return all(symbol in values and abs(values[symbol] - expected[symbol]) < 1e-4 for symbol in expected)
 
 
 def show(values):
-    return ", ".join("%s %g" % (prop, values[prop]) for prop in IDS if prop in values)
+    return ", ".join("%s %g" % (symbol, values[symbol]) for symbol in DEFAULTS if symbol in values)
 
 
-def plays_a_note(jalv_name):
-    """A note-on from a JACK client of our own into jalv's MIDI input; the peak of its audio outputs."""
+def peak_of_note(jalv, after=0.0, seconds=1.0):
+    """A note-on from a JACK client of our own into jalv's MIDI input; the peak of its
+    audio outputs over `seconds`, from `after` seconds after the note."""
     recorder = Recorder()
     try:
-        audio, midi = recorder.connect(jalv_name, jalv_name)
+        audio, midi = recorder.connect(jalv.name, jalv.name)
         if not (audio and midi):
             return None
-        return recorder.peak_over(1.5, lambda: recorder.send_note(69))
+        recorder.send_note(69)
+        time.sleep(after)
+        return recorder.peak_over(seconds)
     finally:
         recorder.close()
 
@@ -88,26 +101,41 @@ def main():
         finish()
     try:
         jalv = Jalv(bundle)
-        values = jalv.wait_for_reports()
-        check(near(values, DEFAULTS), "after start the plug-in reports its defaults: " + show(values))
-        if not values:
-            print(jalv.stop())
-            return
-        peak = plays_a_note(jalv.name)
+        values = jalv.controls()
+        check(near(values, DEFAULTS), "after start, controls lists the defaults: " + show(values))
+        peak = peak_of_note(jalv)
         check(peak is not None and peak > 0.05, "a MIDI note through JACK sounds (peak %s)" % peak)
+
+        # Without Space's tail, what is left of a note a moment later is the decay's.
+        jalv.command("space = 0")
+        jalv.command("decay = 0", wait=1.5)
+        short = peak_of_note(jalv, after=0.5)
+        jalv.command("decay = 100", wait=1.5)
+        long = peak_of_note(jalv, after=0.5)
+        check(short is not None and long is not None and long > 0.05 and long > 100 * short,
+              "setting decay from the console changes the sound: %s at 0 %%, %s at 100 %%, 0.8 s after the note"
+              % (short, long))
+
+        jalv.command("preset %s:preset8" % URI, wait=1.0)
+        values = jalv.controls()
+        check(near(values, dict(DEEP_GONG, space=0)), "the Deep Gong preset sets its values: " + show(values))
         jalv.stop()
 
-        jalv = Jalv(bundle, "-p", URI + ":preset8")
-        values = jalv.wait_for_reports()
-        check(near(values, DEEP_GONG), "after the Deep Gong preset it reports that program's values: " + show(values))
+        # Loaded from the state the earlier build saved, and with its values set as ports.
+        jalv = Jalv(bundle, "-l", FIXTURE_STATE)
+        from_state = peak_of_note(jalv, after=0.3)
         jalv.stop()
-
-        jalv = Jalv(bundle, "-c", "qel_audio_sorvek_decay=0.8", "-c", "qel_audio_sorvek_material=2")
-        values = jalv.wait_for_reports()
-        expected = dict(DEFAULTS, decay=0.8, material=2)
-        check(near(values, expected), "after jalv sets decay 0.8 and Glass it reports them: " + show(values))
-        output = jalv.stop()
-        check('patch:value "2"^^xsd:int' in output, "Material goes to the host as an integer")
+        settings = [option for symbol, value in FIXTURE.items() for option in ("-c", "%s=%g" % (symbol, value))]
+        jalv = Jalv(bundle, *settings)
+        from_ports = peak_of_note(jalv, after=0.3)
+        jalv.stop()
+        jalv = Jalv(bundle)
+        from_defaults = peak_of_note(jalv, after=0.3)
+        jalv.stop()
+        check(from_state is not None and from_ports is not None and from_defaults is not None
+              and abs(from_state - from_ports) < 0.05 * from_ports and abs(from_defaults - from_ports) > 0.2 * from_ports,
+              "a state saved before the ports plays as saved: %s, as its values set: %s, defaults: %s"
+              % (from_state, from_ports, from_defaults))
     finally:
         server.stop()
 

@@ -29,6 +29,11 @@ juce::AudioProcessorParameter* byName (juce::AudioProcessor& plugin, const juce:
 // volume is set by its plain value, in decibels.
 std::vector<float> play (juce::AudioPluginInstance& plugin)
 {
+    // Prepared first: the framework's LV2 hosting makes the plug-in anew when it
+    // prepares, and sets what its ports held before.
+    plugin.setPlayConfigDetails (0, 2, rate, block);
+    plugin.prepareToPlay (rate, block);
+
     const std::pair<const char*, float> settings[] = {
         { "Material", 2.0f / 3.0f }, { "Decay", 0.81f }, { "Brightness", 0.33f }, { "Strike", 0.77f },
         { "Inharmonic", 0.12f },     { "Space", 0.6f },  { "Drive", 0.4f },
@@ -37,9 +42,6 @@ std::vector<float> play (juce::AudioPluginInstance& plugin)
         byName (plugin, name)->setValueNotifyingHost (value);
     auto* volume = byName (plugin, "Volume");
     volume->setValueNotifyingHost (volume->getValueForText ("-13.5"));
-
-    plugin.setPlayConfigDetails (0, 2, rate, block);
-    plugin.prepareToPlay (rate, block);
 
     // LV2 delivers parameter changes with the next run: let both settle in silence first.
     for (int b = 0; b < 4; ++b)
