@@ -12,11 +12,12 @@ trap 'rm -rf "$home"' EXIT
 HOME="$home" "$app" > "$log" 2>&1 &
 pid=$!
 
-# The framework makes small helper windows of the same name; wait for the main one.
+# The framework makes small helper windows of the same name (128 pixels square);
+# wait for the main one.
 window=""
 for _ in $(seq 1 100); do
     window=$(xwininfo -root -tree | grep '"QEL SORVEK"' \
-             | awk '{ for (i = 1; i <= NF; ++i) if ($i ~ /^[0-9]+x[0-9]+\+/) { split ($i, size, "x"); if (size[1] + 0 > 100) { print; exit } } }' || true)
+             | awk '{ for (i = 1; i <= NF; ++i) if ($i ~ /^[0-9]+x[0-9]+\+/) { split ($i, size, "x"); if (size[1] + 0 > 200) { print; exit } } }' || true)
     [ -n "$window" ] && break
     kill -0 "$pid" 2> /dev/null || { cat "$log"; echo "standalone check: the application exited early" >&2; exit 1; }
     sleep 0.1
