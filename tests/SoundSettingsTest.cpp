@@ -1,4 +1,3 @@
-#include "legacy/LegacyStateReader.h"
 #include "plugin/settings/SettingsStateFormat.h"
 #include "support/ProcessorRig.h"
 
@@ -85,27 +84,6 @@ TEST (SoundSettings, AStateFromBeforeThePlayingSettingsLoadsTheirDefaults)
         juce::ValueTree::readFromData (savedState (target.processor).getData(), savedState (target.processor).getSize());
     EXPECT_TRUE (again.getChildWithName (SettingsStateFormat::treeType).isValid());
     EXPECT_FALSE (again.getChildWithName (SettingsStateFormat::legacyTuningType).isValid());
-}
-
-TEST (SoundSettings, TheStateReaderOfEarlierBuildsStillLoadsTheEightParameters)
-{
-    ProcessorRig source;
-    source.setParameter ("decay", 0.81f);
-    source.setParameter ("material", 3.0f);
-    source.processor.settings.apply (playedSettings());
-    const auto blob = savedState (source.processor);
-
-    const auto tree = LegacyStateReader::read (blob.getData(), blob.getSize());
-    ASSERT_TRUE (tree.isValid());
-    ProcessorRig older;
-    older.processor.apvts.replaceState (tree);
-    for (auto* parameter : source.processor.getParameters())
-    {
-        const auto& id = dynamic_cast<juce::RangedAudioParameter&> (*parameter).getParameterID();
-        EXPECT_EQ (older.processor.apvts.getRawParameterValue (id)->load(),
-                   source.processor.apvts.getRawParameterValue (id)->load())
-            << id;
-    }
 }
 
 TEST (SoundSettings, DamagedPlayingValuesComeBackInRange)

@@ -70,13 +70,19 @@ TEST (Tuning, TheSettingsTravelWithTheStateAndSoundTheSameThere)
     EXPECT_EQ (playSomeNotes (plain), playSomeNotes (tuned));
 }
 
-TEST (Tuning, ABuildFromBeforeTuningsStillLoadsTheEightParameters)
+TEST (Tuning, ABuildFromBeforeTheSettingsStillLoadsTheEightParameters)
 {
     ProcessorRig source;
     source.setParameter ("decay", 0.81f);
     source.setParameter ("volume", -17.5f);
     source.setParameter ("material", 2.0f);
-    source.processor.settings.apply (gamelanSettings());
+    auto settings = gamelanSettings();
+    settings.voices = 32;
+    settings.damping = 0.6f;
+    settings.velocityCurve = VelocityCurve::soft;
+    settings.mpe = true;
+    settings.bellInTune = true;
+    ASSERT_EQ (source.processor.settings.apply (settings), "");
     const auto blob = savedState (source.processor);
 
     // What such a build does with a blob: its reader, then the parameter tree's own replace.
