@@ -1,4 +1,5 @@
 #include "plugin/processor/MidiChannels.h"
+#include "plugin/processor/ChannelFollower.h"
 
 #include <gtest/gtest.h>
 
@@ -121,4 +122,42 @@ TEST (MidiChannels, ANoteStruckAgainStartsFromRestUnlessTheControllerSentAnew)
     channels.handle (juce::MidiMessage::controllerEvent (1, 64, 64), true);
     EXPECT_NEAR (channels.pedal (7, true), 64.0f / 127.0f, 1.0e-7f);
     EXPECT_EQ (channels.pedal (7, false), 0.0f);
+}
+
+TEST (MidiChannels, UnderMpeANoteFollowsItsChannelUntilANewerNoteTakesIt)
+{
+    MidiChannels channels;
+    const TwoSemitones tuning;
+    SoundSettings settings;
+    settings.mpe = true;
+    settings.damping = 0.5f;
+    LivePlaying playing;
+    playing.set (settings);
+
+    ChannelFollower first (channels, tuning, playing);
+    channels.noteStarted (4, true);
+    first.start (4);
+    channels.handle (juce::MidiMessage::pitchWheel (4, 16383), true);
+    channels.handle (juce::MidiMessage::controllerEvent (4, 74, 127), true);
+    channels.handle (juce::MidiMessage::channelPressureChange (4, 127), true);
+    auto held = first.expression (false);
+    EXPECT_DOUBLE_EQ (held.bendSemitones, 48.0);
+    EXPECT_EQ (held.brightness, 1.0f);
+    EXPECT_EQ (held.damping, 1.0f);
+
+    // Released and then taken by a newer note: the first keeps its bend and
+    // slide, loses the finger, and is damped as a released key.
+    channels.noteReleased (4);
+    channels.noteStarted (4, true);
+    channels.handle (juce::MidiMessage::pitchWheel (4, 0), true);
+    const auto kept = first.expression (true);
+    EXPECT_DOUBLE_EQ (kept.bendSemitones, 48.0);
+    EXPECT_EQ (kept.brightness, 1.0f);
+    EXPECT_EQ (kept.damping, 0.5f);
+
+    // Without MPE every note on a channel follows its wheel, as always.
+    settings.mpe = false;
+    playing.set (settings);
+    EXPECT_DOUBLE_EQ (first.expression (true).bendSemitones, -2.0);
+    EXPECT_LT (first.expression (true).brightness, 0.0f);
 }
