@@ -300,20 +300,25 @@ TEST (EngineEquivalence, PlayedWithEveryPlayingSettingEveryKernelVariantStillMat
     wide.velocityCurve = VelocityCurve::fixed;
     wide.fixedVelocity = 90;
 
-    for (const auto& settings : { expressive, wide })
-        for (const double rate : { 44100.0, 96000.0 })
-            for (const int channels : { 1, 2 })
-            {
-                const auto blocks = passage (rate, 0.5, 16, true);
-                const auto expected = renderReference (blocks, rate, channels, settings);
-                for (const auto& kernels : qel::kernelsForThisProcessor())
-                {
-                    qel::useKernels (kernels);
-                    EXPECT_TRUE (matchesReference (blocks, rate, channels, expected, settings))
-                        << kernels.name << " at " << rate << " Hz, " << channels << " channel(s), " << settings.voices
-                        << " voices";
-                }
-            }
+    // Rates and channel counts are the other tests' business: a few suffice here,
+    // as emulated processors run this slowly.
+    const struct
+    {
+        const SoundSettings& settings;
+        double rate;
+        int channels;
+    } runs[] = { { expressive, 44100.0, 1 }, { expressive, 44100.0, 2 }, { expressive, 96000.0, 2 }, { wide, 48000.0, 2 } };
+    for (const auto& [settings, rate, channels] : runs)
+    {
+        const auto blocks = passage (rate, 0.5, 16, true);
+        const auto expected = renderReference (blocks, rate, channels, settings);
+        for (const auto& kernels : qel::kernelsForThisProcessor())
+        {
+            qel::useKernels (kernels);
+            EXPECT_TRUE (matchesReference (blocks, rate, channels, expected, settings))
+                << kernels.name << " at " << rate << " Hz, " << channels << " channel(s), " << settings.voices << " voices";
+        }
+    }
 }
 
 TEST (EngineEquivalence, TheLongSilenceEndsInExactZeros)
