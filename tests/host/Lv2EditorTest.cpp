@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
@@ -13,11 +15,9 @@ namespace
 {
 constexpr double rate = 48000.0;
 constexpr int block = 512;
-// In the 720 x 400 editor: the decay knob's centre, the program selector, and its
-// menu's items as they open below it, 22 pixels apart.
+// In the 720 x 400 editor: the decay knob's centre and the program selector.
 constexpr int decayX = 147, decayY = 125;
 constexpr int programBoxX = 622, programBoxY = 46;
-constexpr int firstProgramY = 98, programItemHeight = 22;
 
 juce::AudioProcessorParameter* byName (juce::AudioProcessor& plugin, const juce::String& name)
 {
@@ -42,6 +42,24 @@ struct Pointer
         XTestFakeButtonEvent (display, 1, False, CurrentTime);
         XFlush (display);
     }
+
+    // The windows on the screen now, as the X server has them mapped.
+    std::vector<juce::Rectangle<int>> mappedWindows() const
+    {
+        std::vector<juce::Rectangle<int>> found;
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree (display, DefaultRootWindow (display), &root, &parent, &children, &count) == 0)
+            return found;
+        for (unsigned int i = 0; i < count; ++i)
+        {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes (display, children[i], &attributes) != 0 && attributes.map_state == IsViewable)
+                found.emplace_back (attributes.x, attributes.y, attributes.width, attributes.height);
+        }
+        XFree (children);
+        return found;
+    }
 };
 }
 
@@ -58,11 +76,13 @@ TEST (Lv2Editor, AValueAndAProgramChosenInTheEditorReachTheHostsControls)
     plugin.setPlayConfigDetails (0, 2, rate, block);
     plugin.prepareToPlay (rate, block);
 
-    // The host plays blocks while the editor is open, as a host does.
-    const auto run = [&plugin] (int milliseconds)
+    // The host plays blocks while the editor is open, as a host does, for a time
+    // or, given a condition, until it holds (at most five seconds: a slow build
+    // takes its time).
+    const auto run = [&plugin] (int milliseconds, const std::function<bool()>& until = {})
     {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-        while (juce::Time::getMillisecondCounter() < end)
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) (until ? 5000 : milliseconds);
+        while (juce::Time::getMillisecondCounter() < end && ! (until && until()))
         {
             juce::AudioBuffer<float> buffer (2, block);
             juce::MidiBuffer midi;
@@ -70,6 +90,8 @@ TEST (Lv2Editor, AValueAndAProgramChosenInTheEditorReachTheHostsControls)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
         }
     };
+    const auto near = [] (juce::AudioProcessorParameter* parameter, float value)
+    { return std::abs (parameter->getValue() - value) < 1.0e-6f; };
 
     auto* decay = byName (plugin, "Decay");
     auto* space = byName (plugin, "Space");
@@ -84,17 +106,38 @@ TEST (Lv2Editor, AValueAndAProgramChosenInTheEditorReachTheHostsControls)
     run (1500);
     EXPECT_NEAR (decay->getValue(), 0.9f, 1.0e-6f);
 
-    // A double-click returns the knob to its default, 50 %: the host's control follows.
-    pointer.click (decayX, decayY);
-    pointer.click (decayX, decayY);
-    run (600);
+    // A double-click returns the knob to its default, 50 %: the host's control
+    // follows. The embedded editor takes its events when the host gives it time,
+    // so a gesture a busy machine lost is made again, twice at most.
+    for (int attempt = 0; attempt < 3 && ! near (decay, 0.5f); ++attempt)
+    {
+        pointer.click (decayX, decayY);
+        pointer.click (decayX, decayY);
+        run (0, [&] { return near (decay, 0.5f); });
+    }
     EXPECT_NEAR (decay->getValue(), 0.5f, 1.0e-6f);
 
-    // Deep Gong, the last program, from the editor's selector: every port it sets moves.
-    pointer.click (programBoxX, programBoxY);
-    run (600);
-    pointer.click (programBoxX, firstProgramY + 7 * programItemHeight);
-    run (800);
+    // Deep Gong, the last of the eight programs in the menu the selector opens:
+    // every port it sets moves.
+    for (int attempt = 0; attempt < 3 && ! near (decay, 1.0f); ++attempt)
+    {
+        const auto before = pointer.mappedWindows();
+        juce::Rectangle<int> menu;
+        pointer.click (programBoxX, programBoxY);
+        run (0,
+             [&]
+             {
+                 for (const auto& window : pointer.mappedWindows())
+                     if (std::find (before.begin(), before.end(), window) == before.end())
+                         menu = window;
+                 return ! menu.isEmpty();
+             });
+        if (menu.isEmpty())
+            continue;
+        run (400); // a menu takes no click in its first moments
+        pointer.click (menu.getCentreX(), menu.getY() + menu.getHeight() * 15 / 16);
+        run (0, [&] { return near (decay, 1.0f); });
+    }
     EXPECT_NEAR (decay->getValue(), 1.0f, 1.0e-6f);
     EXPECT_NEAR (byName (plugin, "Brightness")->getValue(), 0.2f, 1.0e-6f);
     EXPECT_NEAR (byName (plugin, "Inharmonic")->getValue(), 0.8f, 1.0e-6f);
