@@ -53,13 +53,18 @@ class Jalv:
         self.process.stdin.flush()
         time.sleep(wait)
 
-    def controls(self):
-        """What `controls` lists now."""
+    def controls(self, seconds=10):
+        """What `controls` lists now (waiting for jalv to answer, on a busy machine too)."""
         self.output.seek(0, os.SEEK_END)
         start = self.output.tell()
-        self.command("controls")
-        self.output.seek(start)
-        return {symbol: float(value) for symbol, value in re.findall(r"(\w+) = (-?[0-9.]+)", self.output.read())}
+        self.command("controls", wait=0.2)
+        end = time.time() + seconds
+        while True:
+            self.output.seek(start)
+            text = self.output.read()
+            if "volume = " in text or time.time() > end:
+                return {symbol: float(value) for symbol, value in re.findall(r"(\w+) = (-?[0-9.]+)", text)}
+            time.sleep(0.2)
 
     def stop(self):
         self.process.stdin.close()
@@ -82,6 +87,11 @@ def peak_of_note(jalv, after=0.0, seconds=1.0):
     audio outputs over `seconds`, from `after` seconds after the note."""
     recorder = Recorder()
     try:
+        # jalv registers its JACK ports once the plug-in is running.
+        end = time.time() + 10
+        while time.time() < end and not (len(recorder.client.get_ports(jalv.name, is_audio=True, is_output=True)) == 2
+                                         and recorder.client.get_ports(jalv.name, is_midi=True, is_input=True)):
+            time.sleep(0.2)
         audio, midi = recorder.connect(jalv.name, jalv.name)
         if not (audio and midi):
             return None
