@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 // Every channel's controllers as the voices play by them, and the MPE zones,
-// bend ranges and fresh starts the MPE specification describes.
+// bend ranges and fresh starts of MIDI Polyphonic Expression.
 namespace
 {
 void rpn (MidiChannels& channels, int channel, int number, int semitones, int cents = -1)

@@ -11,7 +11,7 @@
 // the zones that the MPE Configuration Message sets up and the bend ranges that
 // RPN 0 sets. Read and written on the audio thread only.
 //
-// Under MPE (the MIDI Association's MPE specification, version 1.0) a lower zone
+// Under MPE (MIDI Polyphonic Expression, version 1.0) a lower zone
 // has its master channel on 1 and its member channels from 2 up, an upper zone its
 // master on 16 and its members from 15 down; with no configuration message, a lower
 // zone of 15 members. A member channel's note bends by its own wheel at the members'

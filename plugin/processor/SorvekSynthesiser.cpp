@@ -60,7 +60,8 @@ juce::SynthesiserVoice* SorvekSynthesiser::quietestReleasedVoice (juce::Synthesi
 {
     juce::SynthesiserVoice* quietest = nullptr;
     float quietestLevel = 0.0f;
-    for (int i = 0; i < voicesInUse(); ++i)
+    const int inUse = voicesInUse();
+    for (int i = 0; i < inUse; ++i)
     {
         auto* voice = getVoice (i);
         if (! voice->canPlaySound (soundToPlay) || ! voice->isPlayingButReleased())
@@ -84,7 +85,8 @@ juce::SynthesiserVoice* SorvekSynthesiser::frameworkVoiceToSteal (juce::Synthesi
     juce::SynthesiserVoice* low = nullptr;
     juce::SynthesiserVoice* top = nullptr;
 
-    for (int i = 0; i < voicesInUse() && numUsable < usable.size(); ++i)
+    const int inUse = voicesInUse();
+    for (int i = 0; i < inUse && numUsable < usable.size(); ++i)
     {
         auto* voice = getVoice (i);
         if (! voice->canPlaySound (soundToPlay))
