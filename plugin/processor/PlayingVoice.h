@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plugin/processor/HostNotes.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 // A voice as SorvekSynthesiser plays it: besides the framework's voice, it can
@@ -19,4 +21,10 @@ public:
 
     // Silent from now on, strike noise included, and free at once: what All Sound Off asks.
     virtual void cut() noexcept = 0;
+
+    // The note as the host named it (an id below 0: it named none).
+    virtual const HostNote& hostNote() const noexcept = 0;
+
+    // A change the host makes to this note alone.
+    virtual void change (const NoteChange& change) noexcept = 0;
 };

@@ -36,7 +36,7 @@ SorvekProcessor::SorvekProcessor()
 
     // Voices for the largest count, made here: changing the count allocates nothing.
     synth.addSound (new SorvekSound());
-    const VoiceSources sources { &settings.live(), &settings.playing(), &synth.channels() };
+    const VoiceSources sources { &settings.live(), &settings.playing(), &synth.channels(), &synth.hostNotes() };
     for (int i = 0; i < SorvekSynthesiser::maxVoices; ++i)
         synth.addVoice (new SorvekVoice (&voiceParams, sources));
     synth.setNoteStealingEnabled (true);
@@ -81,6 +81,12 @@ void SorvekProcessor::reset()
 
 void SorvekProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
 {
+    processBlock (buffer, midiMessages, nullptr, 0);
+}
+
+void SorvekProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages, const NoteChange* changes,
+                                    int numChanges)
+{
     const juce::ScopedNoDenormals noDenormals;
     const int numChannels = getTotalNumOutputChannels();
     const int numSamples = buffer.getNumSamples();
@@ -92,7 +98,10 @@ void SorvekProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         return;
 
     keyboardState.processNextMidiBuffer (midiMessages, 0, numSamples, true);
+    synth.setNoteChanges (changes, numChanges);
     synth.renderNextBlock (buffer, midiMessages, 0, numSamples);
+    synth.setNoteChanges (nullptr, 0);
+    synth.hostNotes().endUnclaimed();
 
     // The voices went silent at each All Sound Off; so do the Space tail and the
     // drive's memory: the stage runs up to it, forgets, and goes on from there.

@@ -22,6 +22,11 @@ public:
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
     using juce::AudioProcessor::processBlock;
 
+    // A block from a host that also changes its notes one by one (CLAP): each
+    // change takes effect where its NoteChangeMarker stands among the MIDI events.
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages, const NoteChange* changes,
+                       int numChanges);
+
     // The longest ring any setting can produce, down to -90 dBFS: the longest note,
     // then the Space tail falling from the loudest output. Fixed, as hosts read it once.
     double getTailLengthSeconds() const override;
@@ -45,6 +50,9 @@ public:
 
     // Read-only view for tests and diagnostics.
     const SorvekSynthesiser& getSynthesiser() const noexcept { return synth; }
+
+    // The notes a host that names them one by one started and that ended. Audio thread.
+    HostNotes& hostNotes() noexcept { return synth.hostNotes(); }
 
     // The members in the order they are built (and, reversed, torn down); the
     // editor uses the public ones.

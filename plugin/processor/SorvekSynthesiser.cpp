@@ -1,5 +1,7 @@
 #include "plugin/processor/SorvekSynthesiser.h"
 
+#include "plugin/processor/NoteChangeMarker.h"
+
 #include "plugin/processor/PlayingVoice.h"
 
 #include <algorithm>
@@ -142,9 +144,22 @@ juce::SynthesiserVoice* SorvekSynthesiser::frameworkVoiceToSteal (juce::Synthesi
 void SorvekSynthesiser::noteOn (int midiChannel, int midiNoteNumber, float velocity)
 {
     if (! tuning->sounds (midiNoteNumber))
+    {
+        namedNotes.ended ({ namedNotes.claim (midiChannel, midiNoteNumber), midiChannel, midiNoteNumber });
         return;
+    }
     juce::Synthesiser::noteOn (midiChannel, midiNoteNumber,
                                shapedVelocity (velocity, playing->velocityCurve(), playing->fixedVelocity()));
+}
+
+void SorvekSynthesiser::changeNotes (const NoteChange& change) noexcept
+{
+    for (int i = 0; i < getNumVoices(); ++i)
+    {
+        auto& voice = playingVoice (getVoice (i));
+        if (voice.isVoiceActive() && change.matches (voice.hostNote()))
+            voice.change (change);
+    }
 }
 
 void SorvekSynthesiser::allSoundOff() noexcept
@@ -160,6 +175,13 @@ void SorvekSynthesiser::handleMidiEvent (const juce::MidiMessage& message)
     // rings through; it must silence at once.
     if (message.isAllSoundOff())
         allSoundOff();
+
+    if (message.isSysEx())
+    {
+        if (const auto index = NoteChangeMarker::indexOf (message); index && *index < numNoteChanges)
+            changeNotes (noteChanges[*index]);
+        return;
+    }
 
     const bool mpe = playing->mpe();
     const int channel = message.getChannel();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plugin/processor/HostNotes.h"
 #include "plugin/processor/LivePlaying.h"
 #include "plugin/processor/LiveTuning.h"
 #include "plugin/processor/MidiChannels.h"
@@ -34,6 +35,19 @@ public:
     // What the voices play by: every channel's controllers.
     const MidiChannels& channels() const noexcept { return channelState; }
 
+    // The notes as a host that names them one by one knows them (CLAP).
+    HostNotes& hostNotes() noexcept { return namedNotes; }
+
+    // Applies a host's change to the sounding notes it matches. Audio thread only.
+    void changeNotes (const NoteChange& change) noexcept;
+
+    // The changes that the block's markers (NoteChangeMarker) stand for, while it renders.
+    void setNoteChanges (const NoteChange* changes, int count) noexcept
+    {
+        noteChanges = changes;
+        numNoteChanges = changes != nullptr ? count : 0;
+    }
+
     void noteOn (int midiChannel, int midiNoteNumber, float velocity) override;
 
     // A key's velocity (0 to 1) shaped by a curve: as it is, its square root, its
@@ -60,5 +74,8 @@ private:
     const LiveTuning* tuning = &LiveTuning::standard();
     const LivePlaying* playing = &LivePlaying::standard();
     MidiChannels channelState;
+    HostNotes namedNotes;
+    const NoteChange* noteChanges = nullptr;
+    int numNoteChanges = 0;
     int voicesPlaying = SoundSettings::defaultVoices;
 };

@@ -1,5 +1,6 @@
 #include "plugin/processor/SorvekVoice.h"
 
+#include <algorithm>
 #include <typeinfo>
 #include <utility>
 
@@ -37,18 +38,56 @@ void SorvekVoice::startNote (int midiNoteNumber, float velocity, juce::Synthesis
     // The synthesiser starts no key the tuning leaves silent; the tuning may have
     // changed since it looked.
     const double hz = sources.tuning->hzOf (midiNoteNumber);
+    const int noteChannel = channel();
+    named = { sources.hostNotes != nullptr ? sources.hostNotes->claim (noteChannel, midiNoteNumber) : -1, noteChannel,
+              midiNoteNumber };
     if (! (hz > 0.0))
     {
         object.silence();
-        clearCurrentNote();
+        finishNote();
         return;
     }
 
     released = false;
-    follower.start (channel());
+    controls = {};
+    level.setSampleRate (getSampleRate());
+    level.reset();
+    follower.start (noteChannel);
     object.setSampleRate (getSampleRate());
     object.strike (patchOf (*params, *sources.playing), hz, velocity, qel::StruckObject::noiseSeedForKey (midiNoteNumber),
-                   follower.expression (false));
+                   expression());
+}
+
+qel::NoteExpression SorvekVoice::expression() noexcept
+{
+    auto played = follower.expression (isReleased());
+    played.bendSemitones += controls.tuning;
+    if (controls.pressure >= 0.0f)
+        played.damping = std::max (played.damping, controls.pressure);
+    if (controls.brightness >= 0.0f)
+        played.brightness = controls.brightness;
+    return played;
+}
+
+void SorvekVoice::change (const NoteChange& change) noexcept
+{
+    const auto value = static_cast<float> (change.value);
+    switch (change.dimension)
+    {
+        case NoteDimension::tuning: controls.tuning = juce::jlimit (-120.0, 120.0, change.value); break;
+        case NoteDimension::pressure: controls.pressure = juce::jlimit (0.0f, 1.0f, value); break;
+        case NoteDimension::brightness: controls.brightness = juce::jlimit (0.0f, 1.0f, value); break;
+        case NoteDimension::volume: level.glideTo (juce::jlimit (0.0f, 4.0f, value)); break;
+        case NoteDimension::choke: cut(); break;
+    }
+}
+
+void SorvekVoice::finishNote() noexcept
+{
+    clearCurrentNote();
+    if (sources.hostNotes != nullptr)
+        sources.hostNotes->ended (named);
+    named.id = -1;
 }
 
 int SorvekVoice::channel() const
@@ -74,7 +113,7 @@ void SorvekVoice::stopNote (float, bool allowTailOff)
         return;
     }
     object.dampModes();
-    clearCurrentNote();
+    finishNote();
 }
 
 void SorvekVoice::fadeOut() noexcept
@@ -82,14 +121,14 @@ void SorvekVoice::fadeOut() noexcept
     std::swap (object, outgoing);
     outgoing.fadeOut();
     object.silence();
-    clearCurrentNote();
+    finishNote();
 }
 
 void SorvekVoice::cut() noexcept
 {
     object.silence();
     outgoing.silence();
-    clearCurrentNote();
+    finishNote();
 }
 
 void SorvekVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples)
@@ -105,7 +144,7 @@ void SorvekVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSa
 
     if (object.hasFallenSilent())
     {
-        clearCurrentNote();
+        finishNote();
         return;
     }
 
@@ -113,6 +152,27 @@ void SorvekVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSa
         return;
 
     object.setSampleRate (getSampleRate());
-    object.play (follower.expression (isReleased()));
-    render (object);
+    object.play (expression());
+    if (level.isUnity())
+        render (object);
+    else
+        renderWithLevel (output, startSample, numSamples);
+}
+
+void SorvekVoice::renderWithLevel (juce::AudioBuffer<float>& output, int startSample, int numSamples) noexcept
+{
+    constexpr int chunk = 64;
+    float left[chunk], right[chunk];
+    const bool stereo = output.getNumChannels() > 1;
+    for (int done = 0; done < numSamples; done += chunk)
+    {
+        const int length = std::min (chunk, numSamples - done);
+        std::fill_n (left, length, 0.0f);
+        std::fill_n (right, length, 0.0f);
+        object.render (left, stereo ? right : nullptr, length);
+        level.apply (left, stereo ? right : nullptr, length);
+        juce::FloatVectorOperations::add (output.getWritePointer (0, startSample + done), left, length);
+        if (stereo)
+            juce::FloatVectorOperations::add (output.getWritePointer (1, startSample + done), right, length);
+    }
 }

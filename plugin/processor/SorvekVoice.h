@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/NoteLevel.h"
 #include "dsp/StruckObject.h"
 #include "plugin/processor/ChannelFollower.h"
 #include "plugin/processor/LivePlaying.h"
@@ -33,6 +34,7 @@ struct VoiceSources
     const LiveTuning* tuning = &LiveTuning::standard();
     const LivePlaying* playing = &LivePlaying::standard();
     const MidiChannels* channels = &MidiChannels::resting();
+    HostNotes* hostNotes = nullptr; // where a note the host named is started and ended
 };
 
 // The synthesiser's voice: it strikes the engine's struck object with the note's
@@ -59,8 +61,23 @@ public:
     void fadeOut() noexcept override;
     bool isFadingOut() const noexcept override { return outgoing.isFadingOut(); }
     void cut() noexcept override;
+    const HostNote& hostNote() const noexcept override { return named; }
+    void change (const NoteChange& change) noexcept override;
 
 private:
+    // What the host changed of this note alone; unchanged, it plays as its channel says.
+    struct NoteControls
+    {
+        double tuning = 0.0;
+        float pressure = -1.0f;
+        float brightness = -1.0f;
+    };
+
+    qel::NoteExpression expression() noexcept;
+    void renderWithLevel (juce::AudioBuffer<float>& output, int startSample, int numSamples) noexcept;
+    // The voice is free; the host learns that the note it named has ended.
+    void finishNote() noexcept;
+
     bool isReleased() const noexcept { return released || ! isKeyDown(); }
     int channel() const;
 
@@ -69,5 +86,8 @@ private:
     ChannelFollower follower;
     qel::StruckObject object;
     qel::StruckObject outgoing; // a note given up, fading out
+    qel::NoteLevel level;
+    NoteControls controls;
+    HostNote named;
     bool released = false;
 };

@@ -66,6 +66,9 @@ public:
     void fadeOut() noexcept override;
     bool isFadingOut() const noexcept override { return outgoing.fadeLeft > 0; }
     void cut() noexcept override;
+    // Notes named by a host are not the reference's business.
+    const HostNote& hostNote() const noexcept override { return unnamed; }
+    void change (const NoteChange&) noexcept override {}
 
 private:
     const VoiceParams* params;
@@ -74,6 +77,7 @@ private:
     ChannelFollower follower;
     Ring current, outgoing;
     bool released = false;
+    HostNote unnamed;
 };
 
 class Reverb
