@@ -56,6 +56,15 @@ LoadedPlugin loadLv2Instrument (const juce::File& bundle, double sampleRate, int
     return loadInstrument (format, bundle, ".lv2", sampleRate, blockSize);
 }
 
+LoadedPlugin loadInstrument (const juce::File& path, double sampleRate, int blockSize)
+{
+    if (path.hasFileExtension (".clap"))
+        return loadClapInstrument (path, sampleRate, blockSize);
+    if (path.hasFileExtension (".lv2"))
+        return loadLv2Instrument (path, sampleRate, blockSize);
+    return loadVst3Instrument (path, sampleRate, blockSize);
+}
+
 juce::String parameterId (const juce::AudioProcessorParameter& parameter)
 {
     if (const auto* hosted = dynamic_cast<const juce::HostedAudioProcessorParameter*> (&parameter))

@@ -18,6 +18,12 @@ LoadedPlugin loadVst3Instrument (const juce::File& bundle, double sampleRate, in
 // Loads the first instrument in an LV2 bundle directory, as a host would.
 LoadedPlugin loadLv2Instrument (const juce::File& bundle, double sampleRate, int blockSize);
 
+// Loads the first instrument in a CLAP module file, through this project's own CLAP host.
+LoadedPlugin loadClapInstrument (const juce::File& module, double sampleRate, int blockSize);
+
+// Loads the first instrument of the plug-in at `path`, in the format its name ends in (.vst3, .lv2, .clap).
+LoadedPlugin loadInstrument (const juce::File& path, double sampleRate, int blockSize);
+
 // The parameter of a hosted plug-in with this identifier (the host's own, or the
 // identifier a JUCE-built plug-in gives it), or null.
 juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& plugin, const juce::String& id);

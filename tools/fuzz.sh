@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs each libFuzzer target of build-clang/ (tools/configure-clang.sh) for a
 # bounded time on a copy of its committed seed corpus: saved state, MIDI files,
-# a project's state through the built VST3 bundle, and Scala tuning files (whose
+# a project's state through the built VST3 bundle and the built CLAP (seeded
+# with the VST3's, as the bytes are the same), and Scala tuning files (whose
 # readers may hold no more than 64 MB at once). Any finding fails the run and
 # leaves the input in build-clang/findings/.
 #   tools/fuzz.sh [seconds per target, default 30] [more libFuzzer options]
@@ -12,13 +13,14 @@ seconds="${1:-30}"
 shift || true
 
 tools/configure-clang.sh
-cmake --build build-clang --target fuzz_state fuzz_midi fuzz_vst3_state fuzz_scala
+cmake --build build-clang --target fuzz_state fuzz_midi fuzz_vst3_state fuzz_clap_state fuzz_scala
 
 mkdir -p build-clang/findings
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
 status=0
-for target in state midi vst3_state scala; do
+for target in state midi vst3_state clap_state scala; do
     corpus=fuzz/corpus/${target//_/-}
+    [ "$target" != clap_state ] || corpus=fuzz/corpus/vst3-state
     limits=()
     [ "$target" != scala ] || limits=(-malloc_limit_mb=64)
     work=$(mktemp -d)

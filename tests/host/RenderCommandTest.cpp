@@ -39,6 +39,8 @@ TEST (RenderCommand, BadInputGetsOneLineAndNoFile)
     scratch.file ("song.mid").replaceWithData (midi.getData(), midi.getSize());
     scratch.file ("corrupt.mid").replaceWithText ("MThd this is not a MIDI file");
     scratch.file ("notes.txt").replaceWithText ("hello");
+    scratch.file ("notes.clap").replaceWithText ("hello");
+    scratch.file ("a-folder.clap").createDirectory();
     scratch.file ("Empty.vst3").createDirectory();
     scratch.file ("a-folder").createDirectory();
     const auto inScratch = [&scratch] (const char* name) { return scratch.file (name).getFullPathName(); };
@@ -52,6 +54,9 @@ TEST (RenderCommand, BadInputGetsOneLineAndNoFile)
         { { "--plugin", inScratch ("missing.vst3") }, "no such file" },
         { { "--plugin", inScratch ("notes.txt") }, "not a VST3 bundle" },
         { { "--plugin", inScratch ("Empty.vst3") }, "no VST3 plug-in could be loaded" },
+        { { "--plugin", inScratch ("missing.clap") }, "no such file" },
+        { { "--plugin", inScratch ("notes.clap") }, "cannot load" },
+        { { "--plugin", inScratch ("a-folder.clap") }, "not a CLAP module" },
         { { "--midi", inScratch ("missing.mid") }, "no such MIDI file" },
         { { "--midi", inScratch ("corrupt.mid") }, "not a Standard MIDI File" },
         { { "--midi", inScratch ("notes.txt") }, "not a Standard MIDI File" },
@@ -96,7 +101,7 @@ TEST (RenderCommand, BadInputGetsOneLineAndNoFile)
     }
 
     // Only what the test put there: no partial or temporary files.
-    EXPECT_EQ (scratch.count(), 5);
+    EXPECT_EQ (scratch.count(), 7);
 }
 
 TEST (RenderCommand, ABundleHoldingOnlyAnEffectIsRefused)

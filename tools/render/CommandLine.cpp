@@ -104,7 +104,7 @@ int runCommandLine (const juce::StringArray& arguments, const juce::File& defaul
         phrase = demoPhrase();
     }
 
-    auto loaded = qel::host::loadVst3Instrument (options.plugin, options.sampleRate, options.blockSize);
+    auto loaded = qel::host::loadInstrument (options.plugin, options.sampleRate, options.blockSize);
     if (loaded.instance == nullptr)
         return fail (loaded.error, exitBadInput);
     auto& plugin = *loaded.instance;

@@ -190,8 +190,16 @@ juce::String selectProgram (juce::AudioPluginInstance& plugin, const juce::Strin
                + (names.isEmpty() ? juce::String (": the plug-in has none") : "; choose one of: " + names.joinIntoString (", "));
     }
 
-    plugin.setCurrentProgram (index);
+    changeProgram (plugin, index);
     return {};
+}
+
+void changeProgram (juce::AudioPluginInstance& plugin, int index)
+{
+    const int count = plugin.getNumPrograms();
+    if (index == plugin.getCurrentProgram() && count > 1)
+        plugin.setCurrentProgram ((index + 1) % count);
+    plugin.setCurrentProgram (index);
 }
 
 juce::String applySetting (juce::AudioPluginInstance& plugin, const juce::String& id, const juce::String& value)

@@ -37,8 +37,9 @@ bool readWholeNumber (const juce::String& text, int& value)
 juce::String usage()
 {
     return "usage: sorvek-render [options]\n"
-           "  --plugin PATH       VST3 bundle to play (default: the one just built, else the\n"
-           "                      installed one, ~/.vst3 before the system's folders)\n"
+           "  --plugin PATH       plug-in to play: a VST3 or LV2 bundle, or a .clap module\n"
+           "                      (default: the VST3 just built, else the installed one,\n"
+           "                      ~/.vst3 before the system's folders)\n"
            "  --program N|NAME    factory program by number (from 0) or name\n"
            "  --set ID=VALUE      parameter by identifier, value in its own units (repeatable)\n"
            "  --midi FILE         Standard MIDI File to play (default: a built-in phrase)\n"

@@ -1,5 +1,7 @@
 #include "RenderSession.h"
 
+#include "PluginControls.h"
+
 #include <cmath>
 
 namespace qel::render
@@ -56,7 +58,7 @@ SessionResult renderScore (juce::AudioPluginInstance& plugin, const Score& score
         const auto blockEnd = position + length;
 
         for (; nextChange < programChanges.size() && toSample (programChanges[nextChange].seconds, rate) < blockEnd; ++nextChange)
-            plugin.setCurrentProgram (programChanges[nextChange].program);
+            changeProgram (plugin, programChanges[nextChange].program);
 
         midi.clear();
         for (; nextEvent < events.getNumEvents(); ++nextEvent)

@@ -29,11 +29,12 @@ FileText readTuningFile (const juce::File& file)
     return { file.getFileNameWithoutExtension(), std::move (text), {} };
 }
 
-// The plug-in's own state inside what the VST3 host keeps of it: the component's
-// state, where the plug-in's tree comes first and the framework's data follows.
+// The plug-in's own state inside what the host keeps of it: for a VST3, the
+// component's state inside the host's XML; for a CLAP, the state itself. In both
+// the plug-in's tree comes first and the framework's data follows.
 struct HostedState
 {
-    std::unique_ptr<juce::XmlElement> xml;
+    std::unique_ptr<juce::XmlElement> xml; // null for a CLAP
     juce::ValueTree tree;
     juce::MemoryBlock trailer;
 };
@@ -43,14 +44,20 @@ HostedState readHostedState (juce::AudioPluginInstance& plugin)
     HostedState state;
     juce::MemoryBlock blob;
     plugin.getStateInformation (blob);
-    state.xml = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
-    auto* component = state.xml != nullptr ? state.xml->getChildByName ("IComponent") : nullptr;
-    if (component == nullptr)
-        return state;
 
     juce::MemoryBlock bytes;
-    if (! bytes.fromBase64Encoding (component->getAllSubText()))
-        return state;
+    const bool isClap = plugin.getPluginDescription().pluginFormatName == "CLAP";
+    if (isClap)
+    {
+        bytes = blob;
+    }
+    else
+    {
+        state.xml = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
+        auto* component = state.xml != nullptr ? state.xml->getChildByName ("IComponent") : nullptr;
+        if (component == nullptr || ! bytes.fromBase64Encoding (component->getAllSubText()))
+            return state;
+    }
 
     juce::MemoryInputStream input (bytes, false);
     state.tree = juce::ValueTree::readFromStream (input);
@@ -67,6 +74,12 @@ void writeHostedState (juce::AudioPluginInstance& plugin, HostedState& state)
         state.tree.writeToStream (output);
     }
     bytes.append (state.trailer.getData(), state.trailer.getSize());
+
+    if (state.xml == nullptr)
+    {
+        plugin.setStateInformation (bytes.getData(), (int) bytes.getSize());
+        return;
+    }
 
     auto* component = state.xml->getChildByName ("IComponent");
     component->deleteAllTextElements();
