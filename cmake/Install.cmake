@@ -1,19 +1,25 @@
-# cmake --install: the plug-ins where hosts look for them, the Standalone as
+# cmake --install: the plug-ins (VST3, LV2, CLAP) where hosts look for them, the Standalone as
 # bin/qel-sorvek with its desktop entry and icon, sorvek-render, man pages, the
 # shipped tunings (where the editor's settings menu finds them), and the licence
 # and readme. Per user: tools/install-user.sh.
 set(CMAKE_INSTALL_DOCDIR "share/doc/qel-sorvek" CACHE PATH "Documentation (the licence and readme)")
 include(GNUInstallDirs)
 
-# Hosts search <prefix>/lib/vst3 and <prefix>/lib/lv2, never the multiarch folders.
+# Hosts search <prefix>/lib/vst3, <prefix>/lib/lv2 and <prefix>/lib/clap, never the multiarch folders.
 set(QEL_INSTALL_VST3DIR "lib/vst3" CACHE PATH "Where the VST3 bundle goes")
 set(QEL_INSTALL_LV2DIR "lib/lv2" CACHE PATH "Where the LV2 bundle goes")
+set(QEL_INSTALL_CLAPDIR "lib/clap" CACHE PATH "Where the CLAP module goes")
 
 foreach(format VST3 LV2)
     install(DIRECTORY "$<TARGET_GENEX_EVAL:QelSorvek_${format},$<TARGET_PROPERTY:QelSorvek_${format},JUCE_PLUGIN_ARTEFACT_FILE>>"
             DESTINATION ${QEL_INSTALL_${format}DIR}
             USE_SOURCE_PERMISSIONS)
 endforeach()
+
+# A module that hosts load, not a program: not executable.
+if(TARGET QelSorvek_CLAP)
+    install(FILES $<TARGET_FILE:QelSorvek_CLAP> DESTINATION ${QEL_INSTALL_CLAPDIR})
+endif()
 
 install(PROGRAMS $<TARGET_FILE:QelSorvek_Standalone> DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME qel-sorvek)
 if(TARGET sorvek-render)

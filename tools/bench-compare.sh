@@ -20,7 +20,7 @@ if [ ! -d "$base/src" ] || [ "$(git -C "$base/src" rev-parse HEAD)" != "$(git re
     git worktree prune
     git worktree add --detach "$base/src" "$revision" > /dev/null
 fi
-juce_dir=$(tools/setup-debian.sh | tail -n 1)
+juce_dir=$(tools/setup-debian.sh --tests | tail -n 1)
 cmake -S "$base/src" -B "$base/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQEL_BUILD_BENCHMARKS=ON \
     -DQEL_BUILD_TESTS=OFF -DQEL_BUILD_TOOLS=OFF ${juce_dir:+-DFETCHCONTENT_SOURCE_DIR_JUCE="$juce_dir"} \
     $(command -v ccache > /dev/null && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache) > /dev/null

@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-juce_dir=$(tools/setup-debian.sh | tail -n 1)
+juce_dir=$(tools/setup-debian.sh --tests | tail -n 1)
 flags="-fsanitize=fuzzer-no-link,address -fno-omit-frame-pointer -g"
 
 options=(-DCMAKE_BUILD_TYPE=Release

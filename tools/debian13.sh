@@ -47,7 +47,7 @@ run "apt-get update -q > /dev/null && DEBIAN_FRONTEND=noninteractive apt-get ins
 
 if [ ${#command[@]} -gt 0 ]; then
     step=$(date +%s)
-    run "cd /src && tools/setup-debian.sh > /dev/null && ${command[*]}"
+    run "cd /src && tools/setup-debian.sh --tests > /dev/null && ${command[*]}"
     echo "debian13: ${command[*]} took $(( $(date +%s) - step )) s; all in $(( $(date +%s) - started )) s"
     exit 0
 fi

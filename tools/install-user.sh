@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs QEL SORVEK for the current user, no root needed: the VST3 bundle in
-# ~/.vst3 and the LV2 bundle in ~/.lv2 (where hosts look), the programs in
+# ~/.vst3, the LV2 bundle in ~/.lv2 and the CLAP in ~/.clap (where hosts look), the programs in
 # ~/.local/bin, and the desktop entry, icon, man pages and tunings under ~/.local/share.
 #   tools/install-user.sh              build if needed, then install
 #   tools/install-user.sh --uninstall  remove what it installed
@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 prefix="$HOME/.local"
-bundles=("$HOME/.vst3/QEL SORVEK.vst3" "$HOME/.lv2/QEL SORVEK.lv2")
+bundles=("$HOME/.vst3/QEL SORVEK.vst3" "$HOME/.lv2/QEL SORVEK.lv2" "$HOME/.clap/QEL SORVEK.clap")
 files=(bin/qel-sorvek bin/sorvek-render share/applications/qel-sorvek.desktop
        share/icons/hicolor/scalable/apps/qel-sorvek.svg share/man/man1/qel-sorvek.1
        share/man/man1/sorvek-render.1 share/doc/qel-sorvek share/qel-sorvek)
@@ -16,23 +16,30 @@ files=(bin/qel-sorvek bin/sorvek-render share/applications/qel-sorvek.desktop
 if [ "${1:-}" = --uninstall ]; then
     for path in "${files[@]}"; do rm -rf "${prefix:?}/$path"; done
     rm -rf "${bundles[@]}"
-    echo "Removed QEL SORVEK from $prefix, ~/.vst3 and ~/.lv2"
+    echo "Removed QEL SORVEK from $prefix, ~/.vst3, ~/.lv2 and ~/.clap"
     exit 0
 fi
 
-[ -f build/CMakeCache.txt ] || tools/configure.sh > /dev/null
+[ -f build/CMakeCache.txt ] || tools/configure.sh -DQEL_BUILD_TESTS=OFF > /dev/null
 cmake --build build --target QelSorvek_VST3 QelSorvek_LV2 QelSorvek_Standalone sorvek-render
+# The CLAP, where the build has CLAP's headers.
+cmake --build build --target QelSorvek_CLAP 2> /dev/null || true
 
 cmake --install build --prefix "$prefix" \
     | grep -v "^-- Up-to-date" || true
-# Hosts look in ~/.vst3 and ~/.lv2, not under ~/.local/lib.
+# Hosts look in ~/.vst3, ~/.lv2 and ~/.clap, not under ~/.local/lib.
 mkdir -p "$HOME/.vst3" "$HOME/.lv2"
 rm -rf "${bundles[@]}"
 mv "$prefix/lib/vst3/QEL SORVEK.vst3" "${bundles[0]}"
 mv "$prefix/lib/lv2/QEL SORVEK.lv2" "${bundles[1]}"
-rmdir --ignore-fail-on-non-empty "$prefix/lib/vst3" "$prefix/lib/lv2" 2> /dev/null || true
+if [ -f "$prefix/lib/clap/QEL SORVEK.clap" ]; then
+    mkdir -p "$HOME/.clap"
+    mv "$prefix/lib/clap/QEL SORVEK.clap" "${bundles[2]}"
+fi
+rmdir --ignore-fail-on-non-empty "$prefix/lib/vst3" "$prefix/lib/lv2" "$prefix/lib/clap" 2> /dev/null || true
 
 echo "VST3:       ${bundles[0]}"
 echo "LV2:        ${bundles[1]}"
+[ ! -f "${bundles[2]}" ] || echo "CLAP:       ${bundles[2]}"
 echo "Standalone: $prefix/bin/qel-sorvek"
 case ":$PATH:" in *":$prefix/bin:"*) ;; *) echo "(add $prefix/bin to your PATH to run qel-sorvek and sorvek-render by name)" ;; esac

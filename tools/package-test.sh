@@ -24,6 +24,17 @@ files=$(dpkg -L qel-sorvek)
 # Hosts find the plug-ins in their default folders.
 env -u LV2_PATH lv2ls | grep -qx "urn:qel-audio:sorvek" || fail "lv2ls does not list urn:qel-audio:sorvek"
 [ -d "/usr/lib/vst3/QEL SORVEK.vst3" ] || fail "no VST3 bundle in /usr/lib/vst3"
+clap="/usr/lib/clap/QEL SORVEK.clap"
+[ -f "$clap" ] || fail "no CLAP in /usr/lib/clap"
+# Qtractor's plug-in scanner, as Qtractor runs it on what it finds in its CLAP
+# folders: one line with the name, the audio ports (0 in, 2 out), the MIDI input,
+# the eight parameters, and the editor and state.
+scanner=$(ls /usr/lib/*/qtractor/qtractor_plugin_scan 2> /dev/null | head -n 1)
+if [ -n "$scanner" ]; then
+    scanned=$(echo "CLAP:$clap" | timeout 60 "$scanner" 2> /dev/null || true)
+    echo "qtractor_plugin_scan: $scanned"
+    grep -q "^CLAP|QEL SORVEK|0:2|1:0|8:0|GUI,EXT,RT|$clap|" <<< "$scanned" || fail "Qtractor's scanner does not list the CLAP"
+fi
 
 # sorvek-render from PATH loads the installed VST3 through the host library, and it sounds.
 scratch=$(mktemp -d)
@@ -33,6 +44,9 @@ echo "$render"
 [ -s "$scratch/render.wav" ] || fail "sorvek-render wrote no WAV file"
 peak=$(sed -n 's/.*peak \(-\?[0-9.]*\) dBFS.*/\1/p' <<< "$render")
 awk -v p="$peak" 'BEGIN { exit !(p != "" && p > -30) }' || fail "the installed plug-in is silent (peak $peak dBFS)"
+clap_render=$(cd "$scratch" && sorvek-render --plugin "$clap" --seconds 2 --out clap.wav)
+clap_peak=$(sed -n 's/.*peak \(-\?[0-9.]*\) dBFS.*/\1/p' <<< "$clap_render")
+[ "$clap_peak" = "$peak" ] || fail "the installed CLAP plays otherwise than the VST3 (peak $clap_peak, not $peak dBFS)"
 [ "$(sorvek-render --version)" = "sorvek-render $(dpkg-query -W -f='${Version}' qel-sorvek)" ] || fail "--version"
 
 # Every shipped tuning is where the editor's menu looks, and plays.

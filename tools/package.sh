@@ -8,6 +8,7 @@ cd "$(dirname "$0")/.."
 
 [ -f build/CMakeCache.txt ] || tools/configure.sh > /dev/null
 cmake --build build --target QelSorvek_VST3 QelSorvek_LV2 QelSorvek_Standalone sorvek-render > /dev/null
+cmake --build build --target QelSorvek_CLAP > /dev/null 2>&1 || echo "package: without the CLAP (no CLAP headers)" >&2
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/CMakeCache.txt)
 arch=$(dpkg --print-architecture)
@@ -37,7 +38,7 @@ gzip -9n "$root"/usr/share/man/man1/*.1
 while IFS= read -r -d '' file; do
     if [ "$(head -c 4 "$file" | od -An -tx1 | tr -d ' ')" = 7f454c46 ]; then
         strip --strip-unneeded --remove-section=.comment --remove-section=.note "$file"
-        case "$file" in *.so) chmod 0644 "$file" ;; esac
+        case "$file" in *.so | *.clap) chmod 0644 "$file" ;; esac
     fi
 done < <(find "$root" -type f -print0)
 find "$root" -type d -exec chmod 0755 {} +

@@ -12,7 +12,7 @@ case "$kind" in
     *) echo "sanitize: unknown sanitizer '$kind' (address or thread)" >&2; exit 2 ;;
 esac
 
-juce_dir=$(tools/setup-debian.sh | tail -n 1)
+juce_dir=$(tools/setup-debian.sh --tests | tail -n 1)
 flags="-fsanitize=$kind -fno-omit-frame-pointer -g"
 
 cmake -S . -B "build-$kind" -G Ninja \

@@ -7,29 +7,47 @@
 # With everything present this runs as an ordinary user and changes nothing on
 # the system. On Debian 12, which packages no JUCE 8, JUCE's Debian 13 source is
 # fetched through a private apt configuration into the cache (tools/debian-source.sh).
+# By itself it installs what building and rendering need; the tests' hosts and
+# tools come only with --tests, so that a musician's build brings in no second
+# JACK server and no DAW.
 #   QEL_SKIP_APT=1   never call apt; report what is missing and go on
+#   --tests          also what tools/test.sh needs: test libraries, sanitizers,
+#                    the real hosts the tests play the plug-in in, packaging checks
 #   --source-tree    print JUCE's source tree even where Debian's package is
 #                    installed: a cross-build needs JUCE's helpers built for its
 #                    target, and the package's run only on the build machine
 set -euo pipefail
 want_tree=0
-[ "${1:-}" != --source-tree ] || want_tree=1
+for_tests=0
+for argument in "$@"; do
+    case "$argument" in
+        --source-tree) want_tree=1 ;;
+        --tests) for_tests=1 ;;
+        *) echo "setup: unknown option $argument" >&2; exit 2 ;;
+    esac
+done
 cd "$(dirname "$0")/.."
 
 cache="${QEL_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/qel-sorvek}"
 mkdir -p "$cache"
 
 packages=(
-    build-essential cmake ninja-build pkg-config dpkg-dev git fakeroot
+    build-essential cmake ninja-build pkg-config dpkg-dev git
     libasound2-dev libfontconfig1-dev libfreetype-dev libx11-dev libxcomposite-dev
     libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libjpeg-dev libpng-dev
-    zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth libxtst-dev
+    zlib1g-dev
+    libjack-jackd2-dev # the Standalone's JACK client; no server
+    dpf-source # CLAP's headers
+)
+test_packages=(
+    libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth libxtst-dev
     clang libclang-rt-dev llvm
-    libjack-jackd2-dev lilv-utils lv2-dev sordi x11-utils
-    jackd2 jalv ardour python3-jack-client xdotool x11-apps # real hosts the tests play the plug-in in
-    lintian desktop-file-utils man-db
+    lilv-utils lv2-dev sordi x11-utils
+    jackd2 jalv ardour python3-jack-client xdotool x11-apps qtractor # real hosts the tests play the plug-in in
+    fakeroot lintian desktop-file-utils man-db
     python3 # tools/bench-compare.sh reads the results with it
 )
+[ "$for_tests" = 0 ] || packages+=("${test_packages[@]}")
 
 . /etc/os-release
 installed_juce() { compgen -G "/usr/lib/*/cmake/JUCE-8*" > /dev/null; }
@@ -40,7 +58,7 @@ if [ "${VERSION_CODENAME:-}" != bookworm ]; then
     uses_debian_juce=1
 else
     # The format check's version (tools/format.sh); later releases ship later ones only.
-    packages+=(clang-format-14)
+    [ "$for_tests" = 0 ] || packages+=(clang-format-14)
 fi
 
 missing=()

@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 step() { echo; echo "=== $* ($(date +%T))"; }
 
 step "set-up"
-tools/setup-debian.sh > /dev/null
+tools/setup-debian.sh --tests > /dev/null
 sdk_tools=$(tools/setup-validator.sh | tail -n 2)
 validator=$(sed -n 1p <<< "$sdk_tools")
 effect=$(sed -n 2p <<< "$sdk_tools")
@@ -27,7 +27,7 @@ else
 fi
 
 step "GCC build and tests"
-tools/configure.sh -DQEL_WARNINGS_AS_ERRORS=ON -DQEL_VST3_VALIDATOR="$validator" -DQEL_VST3_EFFECT_FOR_TESTS="$effect"
+tools/configure.sh -DQEL_BUILD_TESTS=ON -DQEL_WARNINGS_AS_ERRORS=ON -DQEL_VST3_VALIDATOR="$validator" -DQEL_VST3_EFFECT_FOR_TESTS="$effect"
 cmake --build build
 # Editor and window tests need a display; give them a virtual one when there is none.
 if [ -z "${DISPLAY:-}" ]; then
