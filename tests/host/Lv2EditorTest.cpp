@@ -35,6 +35,11 @@ struct Pointer
         if (display != nullptr)
             XCloseDisplay (display);
     }
+    void moveTo (int x, int y)
+    {
+        XTestFakeMotionEvent (display, -1, x, y, CurrentTime);
+        XFlush (display);
+    }
     void click (int x, int y)
     {
         XTestFakeMotionEvent (display, -1, x, y, CurrentTime);
@@ -135,7 +140,15 @@ TEST (Lv2Editor, AValueAndAProgramChosenInTheEditorReachTheHostsControls)
         if (menu.isEmpty())
             continue;
         run (400); // a menu takes no click in its first moments
-        pointer.click (menu.getCentreX(), menu.getY() + menu.getHeight() * 15 / 16);
+        // and may be mapped before it has its final size: measure it again.
+        for (const auto& window : pointer.mappedWindows())
+            if (std::find (before.begin(), before.end(), window) == before.end() && window.getHeight() > menu.getHeight())
+                menu = window;
+        // The menu picks the item it has highlighted: let it see the pointer arrive first.
+        const auto itemX = menu.getCentreX(), itemY = menu.getY() + menu.getHeight() * 15 / 16;
+        pointer.moveTo (itemX, itemY);
+        run (200);
+        pointer.click (itemX, itemY);
         run (0, [&] { return near (decay, 1.0f); });
     }
     EXPECT_NEAR (decay->getValue(), 1.0f, 1.0e-6f);
