@@ -4,6 +4,9 @@ namespace qel::host
 {
 ClapEventList::ClapEventList()
 {
+    // Room for a busy block, so that a plug-in pushing its events makes the host allocate nothing.
+    bytes.reserve (65536);
+    offsets.reserve (2048);
     in.ctx = this;
     in.size = [] (const clap_input_events_t* list) { return static_cast<const ClapEventList*> (list->ctx)->size(); };
     in.get = [] (const clap_input_events_t* list, uint32_t index)

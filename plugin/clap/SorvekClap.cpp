@@ -37,7 +37,11 @@ SorvekClap::SorvekClap (const clap_host_t& hostToServe)
     clapPlugin.process = [] (const clap_plugin_t* p, const clap_process_t* process)
     { return process != nullptr ? of (p).process (*process) : CLAP_PROCESS_ERROR; };
     clapPlugin.get_extension = [] (const clap_plugin_t* p, const char* id) { return of (p).extension (id); };
-    clapPlugin.on_main_thread = [] (const clap_plugin_t*) {};
+    clapPlugin.on_main_thread = [] (const clap_plugin_t* p)
+    {
+        if (of (p).parameters != nullptr)
+            of (p).parameters->notifyListeners();
+    };
 }
 
 SorvekClap::~SorvekClap()
@@ -129,10 +133,8 @@ clap_process_status SorvekClap::process (const clap_process_t& block) noexcept
     else
         output.setDataToReferTo (scratch.getArrayOfWritePointers(), (int) outputChannels, frames);
 
-    {
-        const juce::ScopedLock lock (processor->getCallbackLock());
-        processor->processBlock (output, events.midi, events.changes.data(), events.numChanges);
-    }
+    // No lock: CLAP calls process, reset and the flush of a running plug-in on the audio thread alone.
+    processor->processBlock (output, events.midi, events.changes.data(), events.numChanges);
 
     if (! direct && port != nullptr && port->data32 != nullptr)
         for (uint32_t c = 0; c < port->channel_count; ++c)

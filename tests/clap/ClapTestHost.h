@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <map>
 #include <set>
 #include <thread>
@@ -32,6 +33,8 @@ class ClapTestHost
 public:
     bool claimsMainThread = true; // what the thread check answers off the audio thread
     int rescans = 0, flushRequests = 0;
+    // Called just before and just after the plug-in's process call (true, then false).
+    std::function<void (bool)> aroundProcess;
 
     ClapTestHost()
     {
@@ -109,7 +112,11 @@ public:
         block.out_events = out.output();
         out.clear();
         onAudioThread = true;
+        if (aroundProcess)
+            aroundProcess (true);
         const auto status = plugin->process (plugin, &block);
+        if (aroundProcess)
+            aroundProcess (false);
         onAudioThread = false;
         in.clear();
         if (left != nullptr)
