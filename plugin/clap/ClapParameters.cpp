@@ -110,20 +110,8 @@ void ClapParameters::apply (const clap_event_param_value_t& event) noexcept
     heard[(size_t) index] = normalised;
     if (juce::exactlyEqual (parameter.getValue(), normalised))
         return;
-    // Listeners lock and may allocate: on the audio thread the value alone, and a
-    // call on the main thread to tell them.
     parameter.setValue (normalised);
-    setByHost[(size_t) index] = true;
-    if (! callbackRequested.exchange (true))
-        host.request_callback (&host);
-}
-
-void ClapParameters::notifyListeners()
-{
-    callbackRequested = false;
-    for (int i = 0; i < numParameters; ++i)
-        if (setByHost[(size_t) i].exchange (false))
-            parameters[(size_t) i]->sendValueChangedMessageToListeners (parameters[(size_t) i]->getValue());
+    parameter.sendValueChangedMessageToListeners (normalised);
 }
 
 void ClapParameters::push (const clap_output_events_t& out, uint16_t type, int index, double value) const noexcept

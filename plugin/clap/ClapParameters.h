@@ -31,12 +31,9 @@ public:
     bool valueToText (clap_id id, double value, char* text, uint32_t capacity) const;
     bool textToValue (clap_id id, const char* text, double& value) const;
 
-    // A value event from the host. Any thread that may set parameters; the
-    // parameter's listeners (the editor) hear of it on the main thread.
+    // A value event from the host. Any thread that may set parameters: the
+    // processor hears of it through the parameter's listeners, as in the VST3.
     void apply (const clap_event_param_value_t& event) noexcept;
-
-    // Tells the listeners of the values the host set since. [main-thread]
-    void notifyListeners();
 
     // Tells the host what changed other than by its own events since it last heard.
     void report (const clap_output_events_t& out) noexcept;
@@ -64,7 +61,5 @@ private:
     std::array<std::atomic<float>, maximumParameters> heard {};
     std::array<std::atomic<unsigned>, maximumParameters> begun {}, ended {};
     std::array<unsigned, maximumParameters> begunReported {}, endedReported {};
-    std::array<std::atomic<bool>, maximumParameters> setByHost {};
-    std::atomic<bool> callbackRequested { false };
 };
 }

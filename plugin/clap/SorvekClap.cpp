@@ -37,11 +37,7 @@ SorvekClap::SorvekClap (const clap_host_t& hostToServe)
     clapPlugin.process = [] (const clap_plugin_t* p, const clap_process_t* process)
     { return process != nullptr ? of (p).process (*process) : CLAP_PROCESS_ERROR; };
     clapPlugin.get_extension = [] (const clap_plugin_t* p, const char* id) { return of (p).extension (id); };
-    clapPlugin.on_main_thread = [] (const clap_plugin_t* p)
-    {
-        if (of (p).parameters != nullptr)
-            of (p).parameters->notifyListeners();
-    };
+    clapPlugin.on_main_thread = [] (const clap_plugin_t*) {};
 }
 
 SorvekClap::~SorvekClap()

@@ -203,8 +203,6 @@ TEST (ClapConformance, RandomParameterEventsKeepTheOutputFinite)
                         (uint32_t) (e * 30));
         }
         host.process (plugin, 128, &left, &right);
-        // The host's main thread, called back as the plug-in asked, tells the parameters' listeners.
-        plugin->on_main_thread (plugin);
     }
     EXPECT_TRUE (allFinite (left) && allFinite (right));
     EXPECT_GT (peak (left), 0.0f);
