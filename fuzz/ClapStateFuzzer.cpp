@@ -3,21 +3,15 @@
 // VST3's, so the VST3's seeds serve. Nothing may crash or hang, and every
 // parameter must stay finite and in range, the instrument playing finite audio.
 #include "FuzzPaths.h"
+#include "RestoredPluginCheck.h"
 #include "host/PluginHost.h"
 
-#include <cmath>
 #include <cstdint>
 
 namespace
 {
 constexpr double rate = 48000.0;
 constexpr int block = 128;
-
-void require (bool condition)
-{
-    if (! condition)
-        __builtin_trap();
-}
 
 // One instance for the whole run, never destroyed: the fuzzer ends the process
 // without an orderly shutdown of the framework.
@@ -28,7 +22,7 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     new juce::ScopedJuceInitialiser_GUI();
     auto loaded = qel::host::loadClapInstrument (juce::File (qel::fuzz::builtClapModule), rate, block);
-    require (loaded.instance != nullptr);
+    qel::fuzz::require (loaded.instance != nullptr);
     plugin = loaded.instance.release();
     plugin->prepareToPlay (rate, block);
     return 0;
@@ -38,19 +32,6 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
 {
     plugin->setStateInformation (data, (int) size);
 
-    for (auto* parameter : plugin->getParameters())
-    {
-        const float value = parameter->getValue();
-        require (std::isfinite (value) && value >= 0.0f && value <= 1.0f);
-    }
-
-    juce::AudioBuffer<float> buffer (2, block);
-    buffer.clear();
-    juce::MidiBuffer midi;
-    midi.addEvent (juce::MidiMessage::noteOn (1, 60, 1.0f), 0);
-    plugin->processBlock (buffer, midi);
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < block; ++i)
-            require (std::isfinite (buffer.getSample (c, i)));
+    qel::fuzz::requireSaneAndPlaying (*plugin, block);
     return 0;
 }

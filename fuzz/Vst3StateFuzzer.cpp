@@ -4,21 +4,15 @@
 // Nothing may crash or hang, and every parameter must stay finite and in range,
 // the instrument playing finite audio.
 #include "FuzzPaths.h"
+#include "RestoredPluginCheck.h"
 #include "host/PluginHost.h"
 
-#include <cmath>
 #include <cstdint>
 
 namespace
 {
 constexpr double rate = 48000.0;
 constexpr int block = 128;
-
-void require (bool condition)
-{
-    if (! condition)
-        __builtin_trap();
-}
 
 // One instance for the whole run, never destroyed: the fuzzer ends the process
 // without an orderly shutdown of the framework.
@@ -40,7 +34,7 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     new juce::ScopedJuceInitialiser_GUI();
     auto loaded = qel::host::loadVst3Instrument (juce::File (qel::fuzz::builtVst3Bundle), rate, block);
-    require (loaded.instance != nullptr);
+    qel::fuzz::require (loaded.instance != nullptr);
     plugin = loaded.instance.release();
     plugin->setPlayConfigDetails (0, 2, rate, block);
     plugin->prepareToPlay (rate, block);
@@ -52,19 +46,6 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     const auto project = projectHolding (data, size);
     plugin->setStateInformation (project.getData(), (int) project.getSize());
 
-    for (auto* parameter : plugin->getParameters())
-    {
-        const float value = parameter->getValue();
-        require (std::isfinite (value) && value >= 0.0f && value <= 1.0f);
-    }
-
-    juce::AudioBuffer<float> buffer (2, block);
-    buffer.clear();
-    juce::MidiBuffer midi;
-    midi.addEvent (juce::MidiMessage::noteOn (1, 60, 1.0f), 0);
-    plugin->processBlock (buffer, midi);
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < block; ++i)
-            require (std::isfinite (buffer.getSample (c, i)));
+    qel::fuzz::requireSaneAndPlaying (*plugin, block);
     return 0;
 }

@@ -17,6 +17,20 @@ ClapHostedInstance& of (const clap_host_t* host)
 {
     return *static_cast<ClapHostedInstance*> (host->host_data);
 }
+
+// A parameter's new value for the whole plug-in, at the block's start.
+clap_event_param_value_t valueEvent (clap_id id, double value)
+{
+    clap_event_param_value_t event {};
+    event.header = { sizeof (event), 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0 };
+    event.param_id = id;
+    event.note_id = -1;
+    event.port_index = -1;
+    event.channel = -1;
+    event.key = -1;
+    event.value = value;
+    return event;
+}
 }
 
 // A plug-in's parameter: normalised for the framework, in its own units for CLAP.
@@ -195,17 +209,9 @@ void ClapHostedInstance::queueValue (clap_id id, double value)
     }
 
     // Inactive, the plug-in takes a value at once, on the main thread.
-    clap_event_param_value_t event {};
-    event.header = { sizeof (event), 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0 };
-    event.param_id = id;
-    event.note_id = -1;
-    event.port_index = -1;
-    event.channel = -1;
-    event.key = -1;
-    event.value = value;
     in.clear();
     out.clear();
-    in.add (event);
+    in.add (valueEvent (id, value));
     params->flush (instance, in.input(), out.output());
     handleOutput();
 }
@@ -267,17 +273,7 @@ void ClapHostedInstance::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     };
 
     for (const auto& [id, value] : pending)
-    {
-        clap_event_param_value_t event {};
-        event.header = header (CLAP_EVENT_PARAM_VALUE, sizeof (event), 0);
-        event.param_id = id;
-        event.note_id = -1;
-        event.port_index = -1;
-        event.channel = -1;
-        event.key = -1;
-        event.value = value;
-        in.add (event);
-    }
+        in.add (valueEvent (id, value));
     pending.clear();
 
     const auto sendExpressions = [&]

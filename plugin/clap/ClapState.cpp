@@ -41,12 +41,13 @@ juce::MemoryBlock processorPart (const void* data, size_t size)
 {
     const auto nameLength = std::strlen (privateDataName);
     const auto* bytes = static_cast<const char*> (data);
-    if (size >= nameLength + sizeof (juce::uint64) && std::memcmp (bytes + size - nameLength, privateDataName, nameLength) == 0)
+    // The name at the very end, its size before it, and a zero before the private data.
+    const auto framing = nameLength + 2 * sizeof (juce::uint64);
+    if (size >= framing && std::memcmp (bytes + size - nameLength, privateDataName, nameLength) == 0)
     {
         juce::uint64 privateSize = 0;
         std::memcpy (&privateSize, bytes + size - nameLength - sizeof (privateSize), sizeof (privateSize));
         privateSize = juce::ByteOrder::swapIfBigEndian (privateSize);
-        const auto framing = nameLength + 2 * sizeof (juce::uint64);
         if (privateSize <= size - framing)
             size -= (size_t) privateSize + framing;
     }

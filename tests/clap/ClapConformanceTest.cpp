@@ -242,6 +242,12 @@ TEST (ClapConformance, StateReproducesItsBytesAlsoAfterAFlush)
     EXPECT_FALSE (host.load (second, {}));
     host.load (second, std::vector<std::uint8_t> (100, 0xff));
     EXPECT_EQ (host.save (second), saved);
+    // The framework's trailer name after fewer bytes than its framing needs.
+    std::vector<std::uint8_t> nameOnly (9, 0);
+    for (const char c : std::string ("JUCEPrivateData"))
+        nameOnly.push_back ((std::uint8_t) c);
+    host.load (second, nameOnly);
+    EXPECT_EQ (host.save (second), saved);
     for (size_t length = 1; length < saved.size(); length += 7)
     {
         host.load (second, std::vector<std::uint8_t> (saved.begin(), saved.begin() + (long) length));
