@@ -276,16 +276,6 @@ void ClapHostedInstance::processBlock (juce::AudioBuffer<float>& buffer, juce::M
         in.add (valueEvent (id, value));
     pending.clear();
 
-    const auto sendExpressions = [&]
-    {
-        for (auto expression : expressions)
-        {
-            expression.header = header (CLAP_EVENT_NOTE_EXPRESSION, sizeof (expression), (int) expression.header.time);
-            in.add (expression);
-        }
-        expressions.clear();
-    };
-
     for (const auto metadata : midi)
     {
         const auto message = metadata.getMessage();
@@ -311,8 +301,6 @@ void ClapHostedInstance::processBlock (juce::AudioBuffer<float>& buffer, juce::M
             in.add (event);
         }
     }
-    // After the block's notes, so that an expression can reach a note struck at the block's start.
-    sendExpressions();
 
     const int channels = buffer.getNumChannels();
     clap_audio_buffer_t output {};
@@ -342,8 +330,6 @@ void ClapHostedInstance::handleOutput() noexcept
         const auto* event = out.get (i);
         if (event->space_id != CLAP_CORE_EVENT_SPACE_ID)
             continue;
-        if (event->type == CLAP_EVENT_NOTE_END)
-            ended.push_back (reinterpret_cast<const clap_event_note_t*> (event)->note_id);
         if (event->type == CLAP_EVENT_PARAM_VALUE)
         {
             const auto* value = reinterpret_cast<const clap_event_param_value_t*> (event);

@@ -58,17 +58,6 @@ public:
     void getStateInformation (juce::MemoryBlock& destination) override;
     void setStateInformation (const void* data, int size) override;
 
-    const clap_plugin_t& plugin() const noexcept { return *instance; }
-
-    // The notes the plug-in reported as ended, by id, since it was made.
-    const std::vector<int32_t>& endedNotes() const noexcept { return ended; }
-
-    // A note expression sent with the next block, at its start.
-    void addNoteExpression (const clap_event_note_expression_t& expression) { expressions.push_back (expression); }
-
-    // The ids the next block's note-ons get: counted up from here.
-    int32_t nextNoteId() const noexcept { return noteIds; }
-
 private:
     class Parameter;
 
@@ -91,8 +80,6 @@ private:
     int program = 0;
     std::map<clap_id, Parameter*> byId;
     std::map<clap_id, double> pending;
-    std::vector<clap_event_note_expression_t> expressions;
-    std::vector<int32_t> ended;
     ClapEventList in, out;
     int32_t noteIds = 0;
 };

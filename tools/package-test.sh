@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks the Debian package as a user meets it: lintian, installation with apt,
-# the plug-ins where hosts look, the programs on PATH, the man pages and desktop
+# the plug-ins where hosts look (the CLAP as Qtractor's scanner lists it), the programs on PATH, the man pages and desktop
 # entry, and a purge that leaves nothing behind. Needs root (or sudo) for apt.
 #   tools/package-test.sh [path of the .deb; default: build it with tools/package.sh]
 set -euo pipefail
@@ -28,13 +28,13 @@ clap="/usr/lib/clap/QEL SORVEK.clap"
 [ -f "$clap" ] || fail "no CLAP in /usr/lib/clap"
 # Qtractor's plug-in scanner, as Qtractor runs it on what it finds in its CLAP
 # folders: one line with the name, the audio ports (0 in, 2 out), the MIDI input,
-# the eight parameters, and the editor and state.
+# the eight parameters, and the editor and state. tools/setup-debian.sh --tests
+# installs Qtractor, so a missing scanner is a failure, not a skip.
 scanner=$(ls /usr/lib/*/qtractor/qtractor_plugin_scan 2> /dev/null | head -n 1)
-if [ -n "$scanner" ]; then
-    scanned=$(echo "CLAP:$clap" | timeout 60 "$scanner" 2> /dev/null || true)
-    echo "qtractor_plugin_scan: $scanned"
-    grep -q "^CLAP|QEL SORVEK|0:2|1:0|8:0|GUI,EXT,RT|$clap|" <<< "$scanned" || fail "Qtractor's scanner does not list the CLAP"
-fi
+[ -n "$scanner" ] || fail "no Qtractor plug-in scanner (package qtractor)"
+scanned=$(echo "CLAP:$clap" | timeout 60 "$scanner" 2> /dev/null || true)
+echo "qtractor_plugin_scan: $scanned"
+grep -q "^CLAP|QEL SORVEK|0:2|1:0|8:0|GUI,EXT,RT|$clap|" <<< "$scanned" || fail "Qtractor's scanner does not list the CLAP"
 
 # sorvek-render from PATH loads the installed VST3 through the host library, and it sounds.
 scratch=$(mktemp -d)

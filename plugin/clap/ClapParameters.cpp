@@ -61,9 +61,7 @@ bool ClapParameters::info (uint32_t index, clap_param_info_t& info) const
     info.flags = CLAP_PARAM_IS_AUTOMATABLE;
     if (parameter.isDiscrete())
         info.flags |= CLAP_PARAM_IS_STEPPED;
-    info.cookie = nullptr;
     copyText (parameter.getName (CLAP_NAME_SIZE - 1), info.name, CLAP_NAME_SIZE);
-    info.module[0] = '\0';
     info.min_value = range.start;
     info.max_value = range.end;
     info.default_value = parameter.convertFrom0to1 (parameter.getDefaultValue());

@@ -1,7 +1,6 @@
 #include "plugin/processor/SorvekSynthesiser.h"
 
 #include "plugin/processor/NoteChangeMarker.h"
-
 #include "plugin/processor/PlayingVoice.h"
 
 #include <algorithm>
