@@ -1,4 +1,6 @@
+#include "plugin/processor/NoteChangeMarker.h"
 #include "plugin/processor/SorvekVoice.h"
+#include "support/ProcessorRig.h"
 
 #include <gtest/gtest.h>
 
@@ -102,4 +104,41 @@ TEST (VoiceLifecycle, WritesChannelsZeroAndOneOnly)
         EXPECT_EQ (secondChannel, channels > 1 ? buffer.getRMSLevel (0, 0, 64) : 0.0f);
         EXPECT_EQ (thirdChannel, 0.0f);
     }
+}
+
+// A note whose level a host set fades out from that level when another note
+// takes its voice over, not from full level: with eight voices, the ninth note
+// sounds as it does with voices to spare.
+TEST (VoiceLifecycle, ANoteTakenOverFadesFromTheLevelItsHostSet)
+{
+    const auto ninthNote = [] (int voices)
+    {
+        ProcessorRig rig;
+        rig.setParameter ("space", 0.0f);
+        rig.setParameter ("drive", 0.0f);
+        SoundSettings settings;
+        settings.voices = voices;
+        settings.damping = 0.5f; // a playing setting off its default: a note taken over fades out
+        rig.processor.settings.restore (settings);
+
+        // Eight held notes; every note's level goes to nothing.
+        const NoteChange silence { -1, -1, -1, NoteDimension::volume, 0.0 };
+        juce::AudioBuffer<float> buffer (2, rig.blockSize);
+        juce::MidiBuffer midi;
+        for (int key = 60; key < 68; ++key)
+            midi.addEvent (juce::MidiMessage::noteOn (1, key, 1.0f), 0);
+        NoteChangeMarker::add (midi, 0, 0);
+        rig.processor.processBlock (buffer, midi, &silence, 1);
+        for (int block = 0; block < 20; ++block)
+            rig.processBlock();
+
+        juce::MidiBuffer ninth;
+        ninth.addEvent (juce::MidiMessage::noteOn (1, 70, 1.0f), 0);
+        const auto out = rig.processBlock (ninth);
+        return std::vector<float> (out.getReadPointer (0), out.getReadPointer (0) + rig.blockSize);
+    };
+
+    const auto takingOver = ninthNote (8), spare = ninthNote (16);
+    EXPECT_GT (*std::max_element (spare.begin(), spare.end()), 0.01f);
+    EXPECT_EQ (takingOver, spare);
 }

@@ -118,7 +118,9 @@ void SorvekVoice::stopNote (float, bool allowTailOff)
 
 void SorvekVoice::fadeOut() noexcept
 {
+    // The note fades from the level it had, not from full level.
     std::swap (object, outgoing);
+    std::swap (level, outgoingLevel);
     outgoing.fadeOut();
     object.silence();
     finishNote();
@@ -133,14 +135,8 @@ void SorvekVoice::cut() noexcept
 
 void SorvekVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples)
 {
-    const auto render = [&output, startSample, numSamples] (qel::StruckObject& sound)
-    {
-        sound.render (output.getWritePointer (0, startSample),
-                      output.getNumChannels() > 1 ? output.getWritePointer (1, startSample) : nullptr, numSamples);
-    };
-
     if (outgoing.isFadingOut() && numSamples > 0)
-        render (outgoing);
+        render (outgoing, outgoingLevel, output, startSample, numSamples);
 
     if (object.hasFallenSilent())
     {
@@ -153,24 +149,30 @@ void SorvekVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSa
 
     object.setSampleRate (getSampleRate());
     object.play (expression());
-    if (level.isUnity())
-        render (object);
-    else
-        renderWithLevel (output, startSample, numSamples);
+    render (object, level, output, startSample, numSamples);
 }
 
-void SorvekVoice::renderWithLevel (juce::AudioBuffer<float>& output, int startSample, int numSamples) noexcept
+void SorvekVoice::render (qel::StruckObject& sound, qel::NoteLevel& soundLevel, juce::AudioBuffer<float>& output, int startSample,
+                          int numSamples) noexcept
 {
+    const bool stereo = output.getNumChannels() > 1;
+    if (soundLevel.isUnity())
+    {
+        sound.render (output.getWritePointer (0, startSample), stereo ? output.getWritePointer (1, startSample) : nullptr,
+                      numSamples);
+        return;
+    }
+
+    // A level the host set: through a small buffer, scaled, then added.
     constexpr int chunk = 64;
     float left[chunk], right[chunk];
-    const bool stereo = output.getNumChannels() > 1;
     for (int done = 0; done < numSamples; done += chunk)
     {
         const int length = std::min (chunk, numSamples - done);
         std::fill_n (left, length, 0.0f);
         std::fill_n (right, length, 0.0f);
-        object.render (left, stereo ? right : nullptr, length);
-        level.apply (left, stereo ? right : nullptr, length);
+        sound.render (left, stereo ? right : nullptr, length);
+        soundLevel.apply (left, stereo ? right : nullptr, length);
         juce::FloatVectorOperations::add (output.getWritePointer (0, startSample + done), left, length);
         if (stereo)
             juce::FloatVectorOperations::add (output.getWritePointer (1, startSample + done), right, length);

@@ -74,7 +74,9 @@ private:
     };
 
     qel::NoteExpression expression() noexcept;
-    void renderWithLevel (juce::AudioBuffer<float>& output, int startSample, int numSamples) noexcept;
+    // Adds a sound to the output, at its level where that is not unity.
+    static void render (qel::StruckObject& sound, qel::NoteLevel& soundLevel, juce::AudioBuffer<float>& output, int startSample,
+                        int numSamples) noexcept;
     // The voice is free; the host learns that the note it named has ended.
     void finishNote() noexcept;
 
@@ -85,8 +87,8 @@ private:
     VoiceSources sources;
     ChannelFollower follower;
     qel::StruckObject object;
-    qel::StruckObject outgoing; // a note given up, fading out
-    qel::NoteLevel level;
+    qel::StruckObject outgoing;          // a note given up, fading out
+    qel::NoteLevel level, outgoingLevel; // each sound's level, as the host set it
     NoteControls controls;
     HostNote named;
     bool released = false;
