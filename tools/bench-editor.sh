@@ -8,6 +8,6 @@ cd "$(dirname "$0")/.."
 tools/configure.sh -DQEL_BUILD_BENCHMARKS=ON > /dev/null
 cmake --build build --target sorvek_editor_bench
 if [ -z "${DISPLAY:-}" ]; then
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/sorvek_editor_bench "$@"
+    exec xvfb-run -a -s "-screen 0 2560x1600x24" build/bench/sorvek_editor_bench "$@"
 fi
 exec build/bench/sorvek_editor_bench "$@"

@@ -43,7 +43,7 @@ cmake -S . -B build-aarch64 -G Ninja "${options[@]}" > /dev/null
 cmake --build build-aarch64 --target QelSorvek_VST3 QelSorvek_LV2 sorvek-render sorvek_dsp_tests sorvek_tests
 
 run=(env)
-[ -n "${DISPLAY:-}" ] || run=(xvfb-run -a -s "-screen 0 1280x1024x24")
+[ -n "${DISPLAY:-}" ] || run=(xvfb-run -a -s "-screen 0 2560x1600x24")
 "${run[@]}" ctest --test-dir build-aarch64 --output-on-failure -L unit -j2
 
 # The eight factory presets in turn, as 32-bit floats, on both processors.

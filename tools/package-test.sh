@@ -56,7 +56,7 @@ while read -r scale; do
 done < data/tunings/shipped.txt
 
 # The Standalone starts on a virtual display and quits on an interrupt.
-xvfb-run -a -s "-screen 0 1280x1024x24" bash tests/formats/standalone.sh "$(command -v qel-sorvek)"
+xvfb-run -a -s "-screen 0 2560x1600x24" bash tests/formats/standalone.sh "$(command -v qel-sorvek)"
 
 # The man pages render; the desktop entry is valid.
 for page in sorvek-render qel-sorvek; do

@@ -27,5 +27,5 @@ cmake --build "build-$kind" --target sorvek_tests
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 run=(env)
-[ -n "${DISPLAY:-}" ] || run=(xvfb-run -a -s "-screen 0 1280x1024x24")
+[ -n "${DISPLAY:-}" ] || run=(xvfb-run -a -s "-screen 0 2560x1600x24")
 "${run[@]}" "build-$kind/tests/sorvek_tests" --gtest_filter="$filter"

@@ -31,7 +31,7 @@ tools/configure.sh -DQEL_BUILD_TESTS=ON -DQEL_WARNINGS_AS_ERRORS=ON -DQEL_VST3_V
 cmake --build build
 # Editor and window tests need a display; give them a virtual one when there is none.
 if [ -z "${DISPLAY:-}" ]; then
-    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build --output-on-failure
+    xvfb-run -a -s "-screen 0 2560x1600x24" ctest --test-dir build --output-on-failure
 else
     ctest --test-dir build --output-on-failure
 fi

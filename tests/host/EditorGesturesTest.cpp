@@ -1,11 +1,8 @@
 #include "BuildPaths.h"
 #include "host/PluginHost.h"
+#include "support/FakePointer.h"
 
 #include <gtest/gtest.h>
-
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
 
 // The plug-in's own window in a host, driven with real pointer and key events on
 // the X server: what a musician's hand does reaches the host as values and gestures.
@@ -21,57 +18,13 @@ struct GestureLog final : juce::AudioProcessorParameter::Listener
     void parameterGestureChanged (int, bool starting) override { events.add (starting ? "begin" : "end"); }
 };
 
-class Pointer
-{
-public:
-    Pointer()
-        : display (XOpenDisplay (nullptr))
-    {
-    }
-    ~Pointer()
-    {
-        if (display != nullptr)
-            XCloseDisplay (display);
-    }
-
-    bool isAvailable() const
-    {
-        int event, error, major, minor;
-        return display != nullptr && XTestQueryExtension (display, &event, &error, &major, &minor);
-    }
-
-    void moveTo (int x, int y)
-    {
-        XTestFakeMotionEvent (display, -1, x, y, CurrentTime);
-        flush();
-    }
-    void button (bool down)
-    {
-        XTestFakeButtonEvent (display, 1, down ? True : False, CurrentTime);
-        flush();
-    }
-    void shift (bool down)
-    {
-        XTestFakeKeyEvent (display, XKeysymToKeycode (display, XK_Shift_L), down ? True : False, CurrentTime);
-        flush();
-    }
-
-private:
-    void flush()
-    {
-        XFlush (display);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (40);
-    }
-
-    Display* display;
-};
 }
 
 TEST (EditorGestures, DoubleClickAndFineDragReachTheHostAsGestures)
 {
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         GTEST_SKIP() << "needs a display: run under xvfb-run, as tools/test.sh does";
-    Pointer pointer;
+    FakePointer pointer;
     ASSERT_TRUE (pointer.isAvailable()) << "the X server has no XTEST extension";
 
     auto loaded = qel::host::loadVst3Instrument (juce::File (qel::test::builtVst3Bundle), 48000.0, 512);
