@@ -3,8 +3,10 @@
 // audio thread paced like a sound card's. Reports the process's CPU time per
 // second of wall time: with the editor open and the host waiting, then with silent
 // blocks processed, then with eight voices sounding (the meter moving), and writes the window as the X server shows it
-// (default state and one program) to the folder given.
-//   sorvek_editor_bench [--seconds N] [--screenshots DIR] [--plugin BUNDLE.vst3]
+// (default state and one program) to the folder given. The window is drawn at a
+// host's content scale, and at the editor's own zoom (a user of the bench's own
+// whose preference holds it).
+//   sorvek_editor_bench [--seconds N] [--scale S] [--zoom PERCENT] [--screenshots DIR] [--plugin BUNDLE.vst3]
 #include "host/PluginHost.h"
 #include "host/WindowCapture.h"
 
@@ -16,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -156,6 +159,8 @@ int main (int argc, char** argv)
     XSetErrorHandler (ignoreXError);
     const juce::ScopedJuceInitialiser_GUI juce;
     double seconds = 15.0;
+    float scale = 1.0f;
+    int zoom = 100;
     juce::File screenshots;
     auto bundle = juce::File (QEL_BUILT_VST3_BUNDLE);
     for (int i = 1; i + 1 < argc; i += 2)
@@ -163,11 +168,20 @@ int main (int argc, char** argv)
         const juce::String option (argv[i]), value (argv[i + 1]);
         if (option == "--seconds")
             seconds = value.getDoubleValue();
+        else if (option == "--scale")
+            scale = value.getFloatValue();
+        else if (option == "--zoom")
+            zoom = value.getIntValue();
         else if (option == "--screenshots")
             screenshots = juce::File::getCurrentWorkingDirectory().getChildFile (value);
         else if (option == "--plugin")
             bundle = juce::File::getCurrentWorkingDirectory().getChildFile (value);
     }
+    const juce::TemporaryFile user;
+    user.getFile().getChildFile ("qel-sorvek/editor.conf").create();
+    user.getFile().getChildFile ("qel-sorvek/editor.conf").replaceWithText ("zoom=" + juce::String (zoom) + "\n");
+    setenv ("XDG_CONFIG_HOME", user.getFile().getFullPathName().toRawUTF8(), 1);
+
     auto loaded = qel::host::loadVst3Instrument (bundle, rate, blockSize);
     if (loaded.instance == nullptr)
     {
@@ -182,6 +196,7 @@ int main (int argc, char** argv)
     editor->setTopLeftPosition (0, 0);
     editor->addToDesktop (0);
     editor->setVisible (true);
+    editor->setScaleFactor (scale);
 
     std::vector<Step> steps;
     if (screenshots != juce::File())
@@ -193,8 +208,9 @@ int main (int argc, char** argv)
         steps.push_back ({ 0.0, [&] { plugin.setCurrentProgram (0); } });
     }
 
-    std::printf ("%s, editor open, %.0f s each (CPU time of this process per second):\n", bundle.getFileName().toRawUTF8(),
-                 seconds);
+    std::printf ("%s, editor open at a scale of %.2f and a zoom of %d %% (%d x %d), %.0f s each (CPU time of this process "
+                 "per second):\n",
+                 bundle.getFileName().toRawUTF8(), (double) scale, zoom, editor->getWidth(), editor->getHeight(), seconds);
     std::unique_ptr<AudioThread> audio;
     std::unique_ptr<CpuMeter> meter;
     const auto measure = [&] (const char* what, bool processing, bool sounding)

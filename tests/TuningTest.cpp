@@ -168,7 +168,7 @@ TEST (Tuning, TheMenuSetsTheRangeTheTuningAndTheReference)
 
     // The shipped scales by their own descriptions, equal temperament ticked and
     // listed once: the shipped twelve-tone scale is what it already offers.
-    const auto items = menu.build();
+    const auto items = menu.build (100);
     juce::StringArray texts, ticked;
     for (juce::PopupMenu::MenuItemIterator it (items, true); it.next();)
     {
@@ -178,7 +178,7 @@ TEST (Tuning, TheMenuSetsTheRangeTheTuningAndTheReference)
     }
     EXPECT_FALSE (texts.contains ("12-tone equal temperament"));
     EXPECT_TRUE (texts.contains ("Pelog, one Central Javanese gamelan (approximate)"));
-    EXPECT_EQ (ticked, juce::StringArray ({ "Off", "Equal temperament", "440 Hz", "8", "Off", "Linear" }));
+    EXPECT_EQ (ticked, juce::StringArray ({ "Off", "Equal temperament", "440 Hz", "8", "Off", "Linear", "100 %" }));
 
     EXPECT_EQ (menu.choose (SettingsMenu::bendRangeItem (12)), "");
     EXPECT_EQ (menu.choose (SettingsMenu::shippedItem (0)), "");

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # On demand: the CPU a host process spends with the editor open, with and without
 # sound (bench/EditorBench.cpp), on a virtual display when there is none.
-#   tools/bench-editor.sh [--seconds N] [--screenshots DIR] [--plugin BUNDLE.vst3 (default: the one just built)]
+#   tools/bench-editor.sh [--seconds N] [--scale S] [--zoom PERCENT] [--screenshots DIR] [--plugin BUNDLE.vst3 (default: the one just built)]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -21,6 +21,7 @@ Theme obsidianTheme()
         22.0f,
         12.0f,
         10.0f,
+        13.0f,
     };
 }
 
@@ -30,7 +31,8 @@ bool operator== (const Theme& a, const Theme& b) noexcept
            && a.outline == b.outline && a.accent == b.accent && a.accentBright == b.accentBright && a.glow == b.glow
            && a.text == b.text && a.textDim == b.textDim && a.textFaint == b.textFaint && a.hot == b.hot
            && juce::exactlyEqual (a.arcThickness, b.arcThickness) && juce::exactlyEqual (a.titleSize, b.titleSize)
-           && juce::exactlyEqual (a.labelSize, b.labelSize) && juce::exactlyEqual (a.smallSize, b.smallSize);
+           && juce::exactlyEqual (a.labelSize, b.labelSize) && juce::exactlyEqual (a.smallSize, b.smallSize)
+           && juce::exactlyEqual (a.choiceSize, b.choiceSize);
 }
 
 bool operator!= (const Theme& a, const Theme& b) noexcept

@@ -24,6 +24,7 @@ struct Theme
     float titleSize;
     float labelSize;
     float smallSize;
+    float choiceSize; // a labeled selector's choice: its longest name whole in the cell
 };
 
 Theme obsidianTheme();

@@ -274,17 +274,16 @@ const clap_plugin_gui_t SorvekClap::gui {
         if (of (p).onMainThread())
             of (p).editor.reset();
     },
-    [] (const clap_plugin_t*, double) { return false; },
+    [] (const clap_plugin_t* p, double scale) { return of (p).editor != nullptr && of (p).editor->setScale (scale); },
     [] (const clap_plugin_t* p, uint32_t* width, uint32_t* height)
     { return of (p).editor != nullptr && width != nullptr && height != nullptr && of (p).editor->size (*width, *height); },
-    [] (const clap_plugin_t*) { return false; },
-    [] (const clap_plugin_t*, clap_gui_resize_hints_t*) { return false; },
-    [] (const clap_plugin_t*, uint32_t*, uint32_t*) { return false; },
+    [] (const clap_plugin_t* p) { return of (p).editor != nullptr && of (p).editor->canResize(); },
+    [] (const clap_plugin_t* p, clap_gui_resize_hints_t* hints)
+    { return of (p).editor != nullptr && hints != nullptr && of (p).editor->resizeHints (*hints); },
+    [] (const clap_plugin_t* p, uint32_t* width, uint32_t* height)
+    { return of (p).editor != nullptr && width != nullptr && height != nullptr && of (p).editor->adjustSize (*width, *height); },
     [] (const clap_plugin_t* p, uint32_t width, uint32_t height)
-    {
-        uint32_t w = 0, h = 0;
-        return of (p).editor != nullptr && of (p).editor->size (w, h) && w == width && h == height;
-    },
+    { return of (p).editor != nullptr && of (p).editor->setSize (width, height); },
     [] (const clap_plugin_t* p, const clap_window_t* window)
     { return of (p).editor != nullptr && window != nullptr && of (p).editor->setParent (*window); },
     [] (const clap_plugin_t*, const clap_window_t*) { return false; },

@@ -1,5 +1,6 @@
 #include "plugin/editor/PluginEditor.h"
 
+#include "plugin/editor/EditorZoom.h"
 #include "plugin/parameters/Parameters.h"
 #include "plugin/parameters/Presets.h"
 #include "plugin/settings/ShippedTunings.h"
@@ -72,6 +73,12 @@ SorvekEditor::SorvekEditor (SorvekProcessor& owner)
     addAndMakeVisible (keyboard);
 
     settings.addTo (*this);
+    settings.zoom = [this] { return zoomPercent(); };
+    settings.onZoom = [this] (int percent)
+    {
+        setZoom (percent);
+        return rememberZoom();
+    };
 
     // Children added after setLookAndFeel draw with it, but widgets that copy colours
     // when built (the knobs' value boxes) only take them on a look-and-feel change.
@@ -84,15 +91,42 @@ SorvekEditor::SorvekEditor (SorvekProcessor& owner)
     setCachedComponentImage (frame);
     frameTheme = qel::ui::theme();
 
+    // Hosts that let a window be resized zoom it, in proportion.
+    setResizable (true, false);
+    setResizeLimits (editorWidth * EditorZoom::smallest / 100, editorHeight * EditorZoom::smallest / 100,
+                     editorWidth * EditorZoom::largest / 100, editorHeight * EditorZoom::largest / 100);
+    getConstrainer()->setFixedAspectRatio ((double) editorWidth / (double) editorHeight);
+
     startTimerHz (timerHz);
-    setSize (editorWidth, editorHeight);
+    rememberedZoom = EditorZoom::load();
+    setZoom (rememberedZoom);
 }
 
 SorvekEditor::~SorvekEditor()
 {
     stopTimer();
+    // A window dragged to a new size is a zoom too.
+    if (zoomPercent() != rememberedZoom)
+        rememberZoom();
     // Before any member goes, so no child refers to the look-and-feel as it is destroyed.
     setLookAndFeel (nullptr);
+}
+
+int SorvekEditor::zoomPercent() const noexcept
+{
+    return juce::roundToInt (zoom * 100.0f);
+}
+
+void SorvekEditor::setZoom (int percent)
+{
+    const int clamped = EditorZoom::clamped (percent);
+    setSize (editorWidth * clamped / 100, editorHeight * clamped / 100);
+}
+
+juce::String SorvekEditor::rememberZoom()
+{
+    rememberedZoom = zoomPercent();
+    return EditorZoom::save (rememberedZoom);
 }
 
 void SorvekEditor::applySelectedPreset()
@@ -143,10 +177,16 @@ void SorvekEditor::paint (juce::Graphics& g)
 
     g.fillAll (t.background);
 
-    const auto centreX = (float) getWidth() * 0.5f;
+    // Drawn in the unzoomed editor's coordinates, at the window's resolution.
+    if (! juce::exactlyEqual (zoom, 1.0f))
+        g.addTransform (juce::AffineTransform::scale (zoom));
+    const juce::Rectangle<int> unzoomed (0, 0, (int) std::ceil ((float) getWidth() / zoom),
+                                         (int) std::ceil ((float) getHeight() / zoom));
+
+    const auto centreX = (float) unzoomed.getWidth() * 0.5f;
     g.setGradientFill (juce::ColourGradient (t.glow.withAlpha ((juce::uint8) 0x1a), centreX, 110.0f,
                                              t.background.withAlpha ((juce::uint8) 0), centreX, 380.0f, true));
-    g.fillRect (getLocalBounds());
+    g.fillRect (unzoomed);
 
     g.setColour (t.accent);
     g.setFont (qel::ui::monoFont (t.smallSize + 1.0f, true));
@@ -163,7 +203,15 @@ void SorvekEditor::paint (juce::Graphics& g)
 
 void SorvekEditor::resized()
 {
-    auto area = getLocalBounds().reduced (18);
+    // The window's size is the zoom; every child is placed as in the unzoomed
+    // editor and drawn magnified, so that each draws itself sharp at any size.
+    zoom = std::clamp (std::min ((float) getWidth() / (float) editorWidth, (float) getHeight() / (float) editorHeight),
+                       (float) EditorZoom::smallest / 100.0f, (float) EditorZoom::largest / 100.0f);
+    const auto magnified = juce::AffineTransform::scale (zoom);
+    for (auto* child : getChildren())
+        child->setTransform (magnified);
+
+    auto area = juce::Rectangle<int> (0, 0, editorWidth, editorHeight).reduced (18);
 
     auto header = area.removeFromTop (56);
     header.removeFromLeft (250); // the painted title block

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plugin/editor/OnScreenKeyboard.h"
 #include "plugin/editor/SettingsPanel.h"
 #include "plugin/processor/PluginProcessor.h"
 #include "ui/MeterComponent.h"
@@ -12,7 +13,8 @@
 // The plug-in window: header with title, meter and preset selector; a grid of
 // one material selector and seven knobs; an on-screen keyboard. In the header's
 // free space, the settings panel's cog and the tuning's name; above the keyboard,
-// its line for what went wrong.
+// its line for what went wrong. It zooms as a whole: the host's scale, times
+// the zoom the musician chose or dragged the window to.
 class SorvekEditor final : public juce::AudioProcessorEditor, private juce::Timer
 {
 public:
@@ -32,6 +34,12 @@ public:
 
     SettingsPanel& settingsPanel() noexcept { return settings; }
 
+    // How large the editor draws itself, in per cent of its own size, on top of
+    // the host's scale. Set, it sizes the window to match; a window the host
+    // resizes sets it too, to the size's own.
+    int zoomPercent() const noexcept;
+    void setZoom (int percent);
+
 private:
     void timerCallback() override;
     void applySelectedPreset();
@@ -39,19 +47,27 @@ private:
     // The host's own menu for a parameter (automation, MIDI learn), where the host has one.
     void showHostMenu (const juce::String& parameterID, juce::Point<int> position);
 
+    // Remembers the zoom for new editors; empty, or what went wrong.
+    juce::String rememberZoom();
+
     std::vector<Cell> cells;
     std::vector<std::unique_ptr<juce::Component>> controls;
     SorvekProcessor& processorRef;
     qel::ui::QelLookAndFeel lookAndFeel;
     juce::ComboBox presetBox;
     qel::ui::MeterComponent meter;
-    juce::MidiKeyboardComponent keyboard;
+    OnScreenKeyboard keyboard;
     SettingsPanel settings;
 
     // What the editor and its children last drew, which the fifteen repaints a
     // second show again; owned by the component, as the framework wants it.
     qel::ui::RetainedFrame* frame = nullptr;
     qel::ui::Theme frameTheme {};
+
+    // What the editor's own coordinates are multiplied by in the window; its
+    // children and its painting keep the coordinates of the unzoomed editor.
+    float zoom = 1.0f;
+    int rememberedZoom = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SorvekEditor)
 };

@@ -1,5 +1,6 @@
 #include "plugin/editor/SettingsMenu.h"
 
+#include "plugin/editor/EditorZoom.h"
 #include "tuning/ScalaScale.h"
 
 #include <iterator>
@@ -59,7 +60,7 @@ SettingsMenu::SettingsMenu (SettingsControl& settingsControl, juce::Array<juce::
     }
 }
 
-juce::PopupMenu SettingsMenu::build() const
+juce::PopupMenu SettingsMenu::build (int zoomPercent) const
 {
     const auto current = control.current();
     const auto ellipsis = juce::String (juce::CharPointer_UTF8 ("\xe2\x80\xa6"));
@@ -101,6 +102,12 @@ juce::PopupMenu SettingsMenu::build() const
 
     menu.addSectionHeader ("Playing");
     addPlayingItems (menu, current);
+
+    juce::PopupMenu zoom;
+    for (int i = 0; i < (int) std::size (EditorZoom::steps); ++i)
+        zoom.addItem (zoomItem (i), juce::String (EditorZoom::steps[i]) + " %", true, EditorZoom::steps[i] == zoomPercent);
+    menu.addSeparator();
+    menu.addSubMenu ("Zoom: " + juce::String (zoomPercent) + " %", zoom);
     return menu;
 }
 
@@ -141,8 +148,15 @@ SettingsMenu::Request SettingsMenu::requestOf (int itemId) noexcept
         case loadScaleItem: return Request::scaleFile;
         case loadMappingItem: return Request::mappingFile;
         case typedReferencePitchItem: return Request::referencePitch;
-        default: return Request::none;
+        default: return zoomOf (itemId) ? Request::zoom : Request::none;
     }
+}
+
+std::optional<int> SettingsMenu::zoomOf (int itemId) noexcept
+{
+    if (itemId < firstZoomItem || itemId >= firstZoomItem + (int) std::size (EditorZoom::steps))
+        return std::nullopt;
+    return EditorZoom::steps[itemId - firstZoomItem];
 }
 
 juce::String SettingsMenu::choose (int itemId)

@@ -9,14 +9,16 @@
 // The editor's settings menu: the pitch-bend range, the tunings (equal
 // temperament, the shipped scales, a Scala scale or keyboard mapping from a
 // file), the reference pitch, and how the instrument plays (voices, damping,
-// velocity curve, MPE, the Bell kept in tune). It applies what is chosen to a
-// SettingsControl; choosing a file and typing a pitch are the editor's part.
+// velocity curve, MPE, the Bell kept in tune), and the editor's zoom. It applies
+// what is chosen to a SettingsControl; choosing a file, typing a pitch and
+// zooming are the editor's part.
 class SettingsMenu
 {
 public:
     SettingsMenu (SettingsControl& control, juce::Array<juce::File> shippedScales);
 
-    juce::PopupMenu build() const;
+    // The menu, with the editor's zoom of now ticked.
+    juce::PopupMenu build (int zoomPercent) const;
 
     // What an item asks the editor for before anything changes.
     enum class Request
@@ -24,7 +26,8 @@ public:
         none,
         scaleFile,
         mappingFile,
-        referencePitch
+        referencePitch,
+        zoom
     };
     static Request requestOf (int itemId) noexcept;
 
@@ -53,6 +56,10 @@ public:
     static constexpr int mpeItem = 700;
     static constexpr int bellInTuneItem = 701;
     static constexpr int referencePitchItem (int index) noexcept { return firstReferencePitchItem + index; }
+    static constexpr int zoomItem (int index) noexcept { return firstZoomItem + index; }
+
+    // The zoom in per cent that an item asks for; none for other items.
+    static std::optional<int> zoomOf (int itemId) noexcept;
 
 private:
     static constexpr int firstBendRangeItem = 100;
@@ -61,6 +68,7 @@ private:
     static constexpr int firstDampingItem = 500;
     static constexpr int firstCurveItem = 600;
     static constexpr int firstReferencePitchItem = 1000;
+    static constexpr int firstZoomItem = 1100;
 
     static void addPlayingItems (juce::PopupMenu& menu, const SoundSettings& current);
 

@@ -33,6 +33,11 @@ public:
     // Applies a typed reference pitch as the menu's dialog does.
     void typeReferencePitch (const juce::String& text);
 
+    // The editor's zoom in per cent, which the menu shows, and what changes it:
+    // empty, or what went wrong.
+    std::function<int()> zoom = [] { return 100; };
+    std::function<juce::String (int percent)> onZoom;
+
     // Shows what changed since last shown; the editor calls it on its own timer.
     void refresh();
 

@@ -1,33 +1,15 @@
 #include "plugin/settings/ShippedTunings.h"
 
 #include "BuildTreeData.h"
+#include "plugin/settings/XdgFolders.h"
 
 namespace
 {
-juce::StringArray dataFolders()
-{
-    const auto home = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
-    juce::StringArray folders {
-        home.isNotEmpty()
-            ? home
-            : juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".local/share").getFullPathName()
-    };
-
-    auto system = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_DIRS", {});
-    if (system.isEmpty())
-        system = "/usr/local/share:/usr/share";
-    folders.addTokens (system, ":", {});
-    folders.removeEmptyStrings();
-    return folders;
-}
-
 juce::Array<juce::File> tuningFolders()
 {
     juce::Array<juce::File> folders;
-    for (const auto& folder : dataFolders())
-        // XDG data folders must be absolute; a relative entry is ignored.
-        if (juce::File::isAbsolutePath (folder))
-            folders.add (juce::File (folder).getChildFile ("qel-sorvek/tunings"));
+    for (const auto& folder : xdg::dataFolders())
+        folders.add (folder.getChildFile ("qel-sorvek/tunings"));
     return folders;
 }
 

@@ -2,6 +2,7 @@
 // devices, the saved state) in a window of its own (StandaloneWindow), which
 // tells a musician when there is no sound and why. Every MIDI input the system
 // offers is opened as it appears, so a keyboard plugged in plays at once.
+#include "plugin/standalone/DesktopScale.h"
 #include "plugin/standalone/StandaloneWindow.h"
 
 namespace
@@ -34,6 +35,14 @@ public:
             pluginHolder = std::move (holder); // no display: play without a window
             return;
         }
+
+        // The framework takes the desktop's scale from XSETTINGS and GNOME's settings;
+        // what GDK_SCALE and Xft.dpi ask for, it leaves to the application.
+        auto& desktop = juce::Desktop::getInstance();
+        if (const auto* display = desktop.getDisplays().getPrimaryDisplay();
+            display != nullptr && juce::approximatelyEqual (display->scale, 1.0))
+            desktop.setGlobalScaleFactor (
+                desktopScale (juce::SystemStats::getEnvironmentVariable ("GDK_SCALE", {}), readXResources()));
 
         mainWindow = std::make_unique<StandaloneWindow> (getApplicationName(), std::move (holder));
     }

@@ -7,8 +7,9 @@ namespace
 constexpr int statusHeight = 28;
 }
 
-// The status line above the editor, shown while no audio output plays.
-class StandaloneWindow::Content final : public juce::Component
+// The status line above the editor, shown while no audio output plays. It is
+// as large as the editor, which zooms by itself, and the line.
+class StandaloneWindow::Content final : public juce::Component, private juce::ComponentListener
 {
 public:
     Content (juce::AudioProcessor& processor, std::function<void()> openSettings)
@@ -26,14 +27,17 @@ public:
 
         editor.reset (processor.createEditorIfNeeded());
         addAndMakeVisible (*editor);
+        editor->addComponentListener (this);
         setSize (editor->getWidth(), editor->getHeight());
     }
 
     ~Content() override
     {
-        if (editor != nullptr)
-            if (auto* processor = editor->getAudioProcessor())
-                processor->editorBeingDeleted (editor.get());
+        if (editor == nullptr)
+            return;
+        editor->removeComponentListener (this);
+        if (auto* processor = editor->getAudioProcessor())
+            processor->editorBeingDeleted (editor.get());
     }
 
     void showMessage (const juce::String& text)
@@ -42,12 +46,22 @@ public:
         const bool visible = text.isNotEmpty();
         message.setVisible (visible);
         settings.setVisible (visible);
-        setSize (editor->getWidth(), editor->getHeight() + (visible ? statusHeight : 0));
+        fitEditor();
         resized();
         repaint();
     }
 
     bool isShowingMessage() const noexcept { return message.isVisible(); }
+    int chromeHeight() const noexcept { return isShowingMessage() ? statusHeight : 0; }
+
+    // The editor's size for a width it may fill, as the editor allows it.
+    juce::Rectangle<int> editorSizeFor (int width) const
+    {
+        auto wanted = editor->getLocalBounds().withWidth (width);
+        if (auto* constrainer = editor->getConstrainer())
+            constrainer->checkBounds (wanted, editor->getLocalBounds(), getLocalBounds(), false, false, false, true);
+        return wanted;
+    }
 
     void paint (juce::Graphics& g) override
     {
@@ -70,13 +84,55 @@ public:
             settings.setBounds (bar.removeFromRight (150).reduced (4));
             message.setBounds (bar.withTrimmedLeft (10));
         }
-        editor->setBounds (area.removeFromTop (editor->getHeight()));
+        // A window dragged to a new width zooms the editor to fill it.
+        if (area.getWidth() != editor->getWidth())
+        {
+            const auto fitted = editorSizeFor (area.getWidth());
+            editor->setSize (fitted.getWidth(), fitted.getHeight());
+        }
+        editor->setTopLeftPosition (area.getTopLeft());
     }
 
 private:
+    void fitEditor() { setSize (editor->getWidth(), editor->getHeight() + chromeHeight()); }
+
+    void componentMovedOrResized (juce::Component&, bool, bool wasResized) override
+    {
+        if (wasResized)
+            fitEditor();
+    }
+
     juce::Label message;
     juce::TextButton settings { "Audio/MIDI settings..." };
     std::unique_ptr<juce::AudioProcessorEditor> editor;
+};
+
+// Dragging the window's edge zooms the editor: the window keeps the editor's
+// proportions, plus its title bar and the status line.
+class StandaloneWindow::EditorProportions final : public juce::ComponentBoundsConstrainer
+{
+public:
+    explicit EditorProportions (StandaloneWindow& windowToFit)
+        : window (windowToFit)
+    {
+    }
+
+    void checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previous, const juce::Rectangle<int>& limits,
+                      bool top, bool left, bool bottom, bool right) override
+    {
+        if (window.content == nullptr)
+            return;
+        const auto extraWidth = window.getWidth() - window.content->getWidth();
+        const auto extraHeight = window.getHeight() - window.content->getHeight() + window.content->chromeHeight();
+        const auto editor = window.content->editorSizeFor (bounds.getWidth() - extraWidth);
+        const int width = editor.getWidth() + extraWidth, height = editor.getHeight() + extraHeight;
+        bounds.setBounds (left ? previous.getRight() - width : bounds.getX(), top ? previous.getBottom() - height : bounds.getY(),
+                          width, height);
+        juce::ignoreUnused (limits, bottom, right);
+    }
+
+private:
+    StandaloneWindow& window;
 };
 
 StandaloneWindow::StandaloneWindow (const juce::String& title, std::unique_ptr<juce::StandalonePluginHolder> pluginHolder)
@@ -95,6 +151,10 @@ StandaloneWindow::StandaloneWindow (const juce::String& title, std::unique_ptr<j
     setContentOwned (content, true);
     watcher.onChange = [this] { audioStateChanged(); };
     audioStateChanged();
+
+    proportions = std::make_unique<EditorProportions> (*this);
+    setResizable (true, false);
+    setConstrainer (proportions.get());
 
     centreWithSize (getWidth(), getHeight());
     setVisible (true);

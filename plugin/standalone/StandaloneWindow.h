@@ -31,6 +31,7 @@ public:
 
 private:
     class Content;
+    class EditorProportions;
 
     void audioStateChanged();
     void showOptions();
@@ -40,4 +41,5 @@ private:
     JackMidiInput jackMidi;
     juce::TextButton optionsButton { "Options" };
     Content* content = nullptr; // owned by the window
+    std::unique_ptr<EditorProportions> proportions;
 };

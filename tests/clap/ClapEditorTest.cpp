@@ -2,6 +2,9 @@
 #include "host/PluginHost.h"
 #include "host/WindowCapture.h"
 #include "support/MessagePump.h"
+#include "support/TemporaryUser.h"
+
+#include <cmath>
 
 // The CLAP's editor, embedded in an X11 window of the host's, shows what the
 // VST3's shows, pixel for pixel.
@@ -70,7 +73,7 @@ TEST (ClapEditor, OpensEmbeddedAndLooksAsTheVst3s)
     ASSERT_TRUE (gui->get_size (plugin, &w, &h));
     EXPECT_EQ (w, (uint32_t) width);
     EXPECT_EQ (h, (uint32_t) height);
-    EXPECT_FALSE (gui->can_resize (plugin));
+    EXPECT_TRUE (gui->can_resize (plugin));
 
     HostWindow window;
     clap_window_t parent {};
@@ -106,4 +109,54 @@ TEST (ClapEditor, OpensEmbeddedAndLooksAsTheVst3s)
     gui->hide (plugin);
     gui->destroy (plugin);
     EXPECT_EQ (host.timerCount(), 0u);
+}
+
+TEST (ClapEditor, FollowsTheHostsScaleAndResizesInProportion)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs a display: run under xvfb-run, as tools/test.sh does";
+
+    const TemporaryUser user; // the size the host leaves is remembered
+    ClapTestHost host;
+    const auto* plugin = host.create();
+    const auto* gui = ClapTestHost::extension<clap_plugin_gui_t> (plugin, CLAP_EXT_GUI);
+    ASSERT_TRUE (gui->create (plugin, CLAP_WINDOW_API_X11, false));
+    const auto sizeIs = [&] (uint32_t expectedWidth, uint32_t expectedHeight)
+    {
+        uint32_t w = 0, h = 0;
+        gui->get_size (plugin, &w, &h);
+        return ::testing::AssertionResult (w == expectedWidth && h == expectedHeight) << w << " x " << h;
+    };
+
+    // Sizes are the window's pixels: the editor's own at the host's scale.
+    ASSERT_TRUE (gui->set_scale (plugin, 2.0));
+    EXPECT_TRUE (sizeIs (1440, 800));
+    for (const double nonsense : { 0.0, -1.0, 100.0, std::nan ("") })
+        EXPECT_FALSE (gui->set_scale (plugin, nonsense)) << nonsense;
+    EXPECT_TRUE (sizeIs (1440, 800));
+
+    clap_gui_resize_hints_t hints {};
+    ASSERT_TRUE (gui->get_resize_hints (plugin, &hints));
+    EXPECT_TRUE (hints.can_resize_horizontally && hints.can_resize_vertically && hints.preserve_aspect_ratio);
+    EXPECT_EQ (hints.aspect_ratio_width * 400, hints.aspect_ratio_height * 720);
+
+    // Any size asked for becomes the nearest the editor takes, in its proportions.
+    const struct
+    {
+        uint32_t width, height, adjustedWidth, adjustedHeight;
+    } sizes[] = { { 1000, 700, 1440, 800 }, { 2000, 1000, 2000, 1112 }, { 9000, 9000, 4320, 2400 }, { 0, 0, 1440, 800 } };
+    for (const auto& size : sizes)
+    {
+        uint32_t w = size.width, h = size.height;
+        ASSERT_TRUE (gui->adjust_size (plugin, &w, &h));
+        EXPECT_EQ (w, size.adjustedWidth) << size.width << " x " << size.height;
+        EXPECT_EQ (h, size.adjustedHeight) << size.width << " x " << size.height;
+    }
+    ASSERT_TRUE (gui->set_size (plugin, 2000, 1112));
+    EXPECT_TRUE (sizeIs (2000, 1112));
+    EXPECT_TRUE (host.resizeRequests.empty()) << "a size the host set is not asked for again";
+
+    ASSERT_TRUE (gui->set_scale (plugin, 1.0));
+    EXPECT_TRUE (sizeIs (1000, 556));
+    gui->destroy (plugin);
 }

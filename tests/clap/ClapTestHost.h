@@ -225,6 +225,10 @@ public:
 
     size_t timerCount() const { return timers.size(); }
 
+    // What the editor asked the host's window to be, and whether the host lets it.
+    std::vector<std::pair<uint32_t, uint32_t>> resizeRequests;
+    bool acceptsResize = true;
+
     qel::host::ClapEventList in, out;
 
 private:
@@ -250,8 +254,21 @@ private:
             },
             [] (const clap_host_t* h, clap_id id) { return self (h).timers.erase (id) == 1; },
         };
+        static const clap_host_gui_t gui {
+            [] (const clap_host_t*) {},
+            [] (const clap_host_t* h, uint32_t width, uint32_t height)
+            {
+                self (h).resizeRequests.emplace_back (width, height);
+                return self (h).acceptsResize;
+            },
+            [] (const clap_host_t*) { return false; },
+            [] (const clap_host_t*) { return false; },
+            [] (const clap_host_t*, bool) {},
+        };
         if (std::strcmp (name, CLAP_EXT_THREAD_CHECK) == 0)
             return &threadCheck;
+        if (std::strcmp (name, CLAP_EXT_GUI) == 0)
+            return &gui;
         if (std::strcmp (name, CLAP_EXT_PARAMS) == 0)
             return &params;
         if (std::strcmp (name, CLAP_EXT_TIMER_SUPPORT) == 0)

@@ -2,6 +2,7 @@
 #include "host/PluginHost.h"
 #include "host/WindowCapture.h"
 #include "support/FakePointer.h"
+#include "support/TemporaryUser.h"
 #include "support/ToneProbe.h"
 
 #include <gtest/gtest.h>
@@ -12,10 +13,12 @@
 namespace
 {
 constexpr int unscaledWidth = 720, unscaledHeight = 400;
-constexpr int wineGlassProgram = 2;
+constexpr int wineGlassProgram = 2, handDrumProgram = 3;
 
-// The keyboard's first key, which the scroll button overlaps: its label was cut and now is not.
-const juce::Rectangle<int> firstKey (18, 314, 21, 62);
+// What is drawn anew on purpose: the keyboard's ends, whose narrower scroll
+// buttons leave the first key's label whole, and the material's selector, whose
+// longest name reads whole.
+const std::vector<juce::Rectangle<int>> redrawn { { 18, 314, 21, 62 }, { 690, 314, 12, 62 }, { 20, 114, 82, 48 } };
 // The title "SORVEK": large text, whose edges show how sharply it was drawn.
 const juce::Rectangle<int> title (20, 28, 120, 30);
 
@@ -145,12 +148,13 @@ juce::Image fixture (const juce::String& name)
 }
 
 // The pixels that differ, outside the area allowed to.
-int differingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> allowed)
+int differingPixels (const juce::Image& a, const juce::Image& b, const std::vector<juce::Rectangle<int>>& allowed)
 {
     int differing = 0;
     for (int y = 0; y < a.getHeight(); ++y)
         for (int x = 0; x < a.getWidth(); ++x)
-            if (! allowed.contains (x, y) && a.getPixelAt (x, y).getARGB() != b.getPixelAt (x, y).getARGB())
+            if (std::none_of (allowed.begin(), allowed.end(), [x, y] (auto area) { return area.contains (x, y); })
+                && a.getPixelAt (x, y).getARGB() != b.getPixelAt (x, y).getARGB())
                 ++differing;
     return differing;
 }
@@ -181,7 +185,7 @@ TEST (EditorScale, AtOneHundredPerCentTheEditorLooksAsItAlwaysHas)
         const auto expected = fixture (c.fixtureName);
         ASSERT_TRUE (expected.isValid()) << c.fixtureName;
         ASSERT_EQ (expected.getBounds(), screenshot.getBounds());
-        EXPECT_EQ (differingPixels (screenshot, expected, firstKey), 0) << c.screenshotName;
+        EXPECT_EQ (differingPixels (screenshot, expected, redrawn), 0) << c.screenshotName;
     }
 }
 
@@ -228,4 +232,28 @@ TEST (EditorScale, AtTheHostsScaleEverythingKeepsItsPlaceDrawnSharp)
             EXPECT_LT (drawn, 0.75f * enlarged) << "drawn " << drawn << ", enlarged " << enlarged;
         }
     }
+}
+
+TEST (EditorScale, TheZoomMultipliesTheHostsScale)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs a display: run under xvfb-run, as tools/test.sh does";
+
+    // The musician's zoom, remembered from an earlier session.
+    const TemporaryUser user;
+    const auto preference = user.config().getChildFile ("qel-sorvek/editor.conf");
+    ASSERT_TRUE (preference.getParentDirectory().createDirectory());
+    ASSERT_TRUE (preference.replaceWithText ("zoom=200\n"));
+
+    const auto unscaled = ShownEditor (1.0f, handDrumProgram);
+    EXPECT_EQ (unscaled.editor->getWidth(), 1440);
+    EXPECT_EQ (unscaled.editor->getHeight(), 800);
+    save (unscaled.capture(), "editor-zoom-200-hand-drum.png");
+
+    const ShownEditor scaled (1.5f, handDrumProgram);
+    EXPECT_EQ (scaled.editor->getWidth(), 2160);
+    EXPECT_EQ (scaled.editor->getHeight(), 1200);
+    const auto screenshot = scaled.capture();
+    ASSERT_TRUE (screenshot.isValid());
+    save (screenshot, "editor-zoom-200-at-150.png");
 }

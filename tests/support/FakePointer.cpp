@@ -1,6 +1,6 @@
 #include "support/FakePointer.h"
 
-#include <juce_events/juce_events.h>
+#include "support/MessagePump.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -52,5 +52,5 @@ void FakePointer::shift (bool down)
 void FakePointer::flush()
 {
     XFlush (x11 (display));
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (40);
+    pumpMessages (40);
 }

@@ -55,13 +55,12 @@ void click (juce::Component& component, juce::Point<float> where, bool down)
 }
 }
 
-TEST (Editor, LayoutAtTheFixedSize)
+TEST (Editor, LayoutAtItsOwnSize)
 {
     SorvekProcessor processor;
     const auto editor = openEditor (processor);
     ASSERT_NE (dynamic_cast<SorvekEditor*> (editor.get()), nullptr);
     EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 720, 400));
-    EXPECT_FALSE (editor->isResizable());
     ASSERT_EQ (editor->getNumChildComponents(), 14);
 
     EXPECT_EQ (editor->getChildComponent (presetBoxIndex)->getBounds(), juce::Rectangle<int> (546, 32, 152, 28));
