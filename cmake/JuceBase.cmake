@@ -28,3 +28,26 @@ endforeach()
 target_compile_features(qel_juce_base PUBLIC cxx_std_17)
 target_compile_definitions(qel_juce_base PUBLIC ${QEL_JUCE_DEFINITIONS})
 target_link_libraries(qel_juce_base PUBLIC qel_exactness PRIVATE juce::juce_recommended_config_flags)
+
+# juce_graphics (with the Harfbuzz it builds), the largest module, likewise in a
+# library of its own: its code reads no plug-in, host or message-loop setting
+# either. It needs juce_events' headers, not its code, which each target compiles
+# with its own settings.
+add_library(qel_juce_graphics STATIC)
+get_target_property(sources juce_graphics INTERFACE_SOURCES)
+get_target_property(includes juce_graphics INTERFACE_INCLUDE_DIRECTORIES)
+get_target_property(definitions juce_graphics INTERFACE_COMPILE_DEFINITIONS)
+get_target_property(libraries juce_graphics INTERFACE_LINK_LIBRARIES)
+list(REMOVE_ITEM libraries juce_events)
+target_sources(qel_juce_graphics PRIVATE ${sources})
+target_include_directories(qel_juce_graphics PUBLIC ${includes})
+target_compile_definitions(qel_juce_graphics PUBLIC ${definitions}
+    $<TARGET_PROPERTY:juce_events,INTERFACE_COMPILE_DEFINITIONS>)
+target_include_directories(qel_juce_graphics PRIVATE $<TARGET_PROPERTY:juce_events,INTERFACE_INCLUDE_DIRECTORIES>)
+target_link_libraries(qel_juce_graphics PUBLIC qel_juce_base ${libraries} PRIVATE juce::juce_recommended_config_flags)
+# Debian's tree reads images with the system's libpng and libjpeg.
+if(TARGET juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+    target_link_libraries(qel_juce_graphics PUBLIC juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+endif()
+set_target_properties(juce_graphics PROPERTIES INTERFACE_SOURCES "")
+target_link_libraries(juce_graphics INTERFACE qel_juce_graphics)

@@ -32,9 +32,9 @@ struct ShownEditor
     std::unique_ptr<juce::AudioPluginInstance> plugin;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
 
-    ShownEditor (float scale, int program)
+    ShownEditor (float scale, int program, const char* plugInPath = qel::test::builtVst3Bundle)
     {
-        auto loaded = qel::host::loadVst3Instrument (juce::File (qel::test::builtVst3Bundle), 48000.0, 512);
+        auto loaded = qel::host::loadInstrument (juce::File (plugInPath), 48000.0, 512);
         plugin = std::move (loaded.instance);
         if (plugin == nullptr)
             return;
@@ -256,4 +256,21 @@ TEST (EditorScale, TheZoomMultipliesTheHostsScale)
     const auto screenshot = scaled.capture();
     ASSERT_TRUE (screenshot.isValid());
     save (screenshot, "editor-zoom-200-at-150.png");
+}
+
+TEST (EditorScale, TheLv2EditorFollowsTheHostsScaleFactorOption)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs a display: run under xvfb-run, as tools/test.sh does";
+
+    // The framework's LV2 host hands its scale to the UI as ui:scaleFactor.
+    const ShownEditor shown (2.0f, 0, qel::test::builtLv2Bundle);
+    ASSERT_NE (shown.editor, nullptr);
+    EXPECT_EQ (shown.editor->getWidth(), 1440);
+    EXPECT_EQ (shown.editor->getHeight(), 800);
+    const auto screenshot = shown.capture();
+    ASSERT_TRUE (screenshot.isValid());
+    save (screenshot, "editor-lv2-200.png");
+    const auto vst3 = ShownEditor (2.0f, 0).capture();
+    EXPECT_LT (meanDifference (screenshot, vst3), 0.01f) << "the LV2's editor at 200 % looks as the VST3's";
 }
