@@ -17,24 +17,48 @@ cmake --build build-clang --target fuzz_state fuzz_midi fuzz_vst3_state fuzz_cla
 
 mkdir -p build-clang/findings
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
-status=0
-for target in state midi vst3_state clap_state scala; do
-    corpus=fuzz/corpus/${target//_/-}
+
+# One target on a copy of its corpus; its log in build-clang/fuzz_TARGET.log.
+fuzz_target() {
+    local target="$1"
+    shift
+    local corpus=fuzz/corpus/${target//_/-}
     [ "$target" != clap_state ] || corpus=fuzz/corpus/vst3-state
-    limits=()
+    local limits=()
     [ "$target" != scala ] || limits=(-malloc_limit_mb=64)
+    local work
     work=$(mktemp -d)
     cp "$corpus"/* "$work"/
     # The shipped tunings seed the Scala readers too.
     [ "$target" != scala ] || sed 's#^#data/tunings/#' data/tunings/shipped.txt | xargs cp -t "$work"/
-    echo "fuzz_$target: ${seconds} s"
-    if ! build-clang/fuzz/fuzz_"$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -max_len=65536 \
-            -print_final_stats=1 -artifact_prefix=build-clang/findings/"$target"- "${limits[@]}" "$@" "$work" 2> build-clang/fuzz_"$target".log; then
-        tail -n 40 build-clang/fuzz_"$target".log
-        echo "fuzz_$target found a problem; the input is in build-clang/findings/" >&2
-        status=1
-    fi
-    grep -E "^stat::number_of_executed_units|^stat::peak_rss_mb|cov:" build-clang/fuzz_"$target".log | tail -n 3 || true
+    local status=0
+    build-clang/fuzz/fuzz_"$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -max_len=65536 \
+        -print_final_stats=1 -artifact_prefix=build-clang/findings/"$target"- "${limits[@]}" "$@" "$work" \
+        2> build-clang/fuzz_"$target".log || status=$?
     rm -rf "$work"
+    return "$status"
+}
+
+# As many targets at once as there are cores: each runs for its time all the same.
+targets=(state midi vst3_state clap_state scala)
+jobs=$(nproc)
+status=0
+for ((first = 0; first < ${#targets[@]}; first += jobs)); do
+    pids=()
+    batch=("${targets[@]:first:jobs}")
+    for target in "${batch[@]}"; do
+        echo "fuzz_$target: ${seconds} s"
+        fuzz_target "$target" "$@" &
+        pids+=($!)
+    done
+    for i in "${!batch[@]}"; do
+        target=${batch[$i]}
+        if ! wait "${pids[$i]}"; then
+            tail -n 40 build-clang/fuzz_"$target".log
+            echo "fuzz_$target found a problem; the input is in build-clang/findings/" >&2
+            status=1
+        fi
+        grep -E "^stat::number_of_executed_units|^stat::peak_rss_mb|cov:" build-clang/fuzz_"$target".log | tail -n 3 || true
+    done
 done
 exit "$status"

@@ -3,6 +3,7 @@
 #include "support/MessagePump.h"
 #include "support/Pixels.h"
 #include "support/ProcessorRig.h"
+#include "support/TemporaryUser.h"
 #include "ui/LabeledCombo.h"
 #include "ui/LabeledKnob.h"
 #include "ui/Theme.h"
@@ -230,43 +231,53 @@ TEST (Editor, WhatItKeepsBetweenFramesGivesThePixelsDrawingAfreshWould)
     // The editor inside a window's content, as a host wrapper holds it: painting
     // the content goes through what the editor keeps. Each frame must equal an
     // editor of the same settings drawn with nothing kept, also after a knob moved
-    // and a program changed (which repaint only what they change).
-    ProcessorRig rig;
-    auto editor = openEditor (rig.processor);
-    juce::Component content;
-    content.setSize (editor->getWidth(), editor->getHeight());
-    content.addAndMakeVisible (*editor);
-
-    const auto frame = [&] { return content.createComponentSnapshot (content.getLocalBounds(), false); };
-    const auto drawnAfresh = [&]
+    // and a program changed (which repaint only what they change), and zoomed,
+    // where what it keeps has the window's pixels.
+    const TemporaryUser user;
+    for (const int zoom : { 100, 150 })
     {
-        SorvekProcessor fresh;
-        fresh.setCurrentProgram (rig.processor.getCurrentProgram());
-        juce::MemoryBlock state;
-        rig.processor.getStateInformation (state);
-        fresh.setStateInformation (state.getData(), (int) state.getSize());
-        auto other = openEditor (fresh);
-        other->setCachedComponentImage (nullptr);
-        return other->createComponentSnapshot (other->getLocalBounds(), false);
-    };
-    const auto sameImages = [] (const juce::Image& a, const juce::Image& b)
-    {
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                    return ::testing::AssertionFailure() << "pixel " << x << ", " << y;
-        return ::testing::AssertionSuccess();
-    };
+        ProcessorRig rig;
+        auto editor = openEditor (rig.processor);
+        dynamic_cast<SorvekEditor&> (*editor).settingsPanel().onZoom (zoom);
+        juce::Component content;
+        content.setSize (editor->getWidth(), editor->getHeight());
+        content.addAndMakeVisible (*editor);
 
-    EXPECT_TRUE (sameImages (frame(), drawnAfresh()));
+        const auto frame = [&] { return content.createComponentSnapshot (content.getLocalBounds(), false); };
+        const auto drawnAfresh = [&]
+        {
+            SorvekProcessor fresh;
+            fresh.setCurrentProgram (rig.processor.getCurrentProgram());
+            juce::MemoryBlock state;
+            rig.processor.getStateInformation (state);
+            fresh.setStateInformation (state.getData(), (int) state.getSize());
+            auto other = openEditor (fresh);
+            other->setCachedComponentImage (nullptr);
+            return other->createComponentSnapshot (other->getLocalBounds(), false);
+        };
+        const auto sameImages = [] (const juce::Image& a, const juce::Image& b)
+        {
+            if (a.getBounds() != b.getBounds())
+                return ::testing::AssertionFailure()
+                       << "sizes " << a.getBounds().toString() << " and " << b.getBounds().toString();
+            for (int y = 0; y < a.getHeight(); ++y)
+                for (int x = 0; x < a.getWidth(); ++x)
+                    if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                        return ::testing::AssertionFailure() << "pixel " << x << ", " << y;
+            return ::testing::AssertionSuccess();
+        };
 
-    rig.setParameter ("decay", 0.123f);
-    pumpMessages (100);
-    EXPECT_TRUE (sameImages (frame(), drawnAfresh())) << "after a knob moved";
+        EXPECT_TRUE (sameImages (frame(), drawnAfresh())) << zoom << " %";
 
-    rig.processor.setCurrentProgram (7);
-    pumpMessages (100);
-    EXPECT_TRUE (sameImages (frame(), drawnAfresh())) << "after a program change";
+        rig.setParameter ("decay", 0.123f);
+        pumpMessages (100);
+        EXPECT_TRUE (sameImages (frame(), drawnAfresh())) << "after a knob moved, " << zoom << " %";
+
+        rig.processor.setCurrentProgram (7);
+        pumpMessages (100);
+        EXPECT_TRUE (sameImages (frame(), drawnAfresh())) << "after a program change, " << zoom << " %";
+        content.removeChildComponent (editor.get());
+    }
 }
 
 TEST (Editor, EveryMaterialProgramAndValueFitsItsBoxWithoutBeingCut)
@@ -278,13 +289,14 @@ TEST (Editor, EveryMaterialProgramAndValueFitsItsBoxWithoutBeingCut)
     auto editor = openEditor (rig.processor);
     auto& lookAndFeel = editor->getLookAndFeel();
 
-    const auto fits = [&lookAndFeel] (juce::Label& label, const juce::String& text)
+    const auto fits = [&lookAndFeel] (juce::Label& label, const juce::String& text, bool whole = false)
     {
         const auto font = lookAndFeel.getLabelFont (label);
         const auto area = lookAndFeel.getLabelBorderSize (label).subtractedFrom (label.getLocalBounds());
         const auto width = juce::GlyphArrangement::getStringWidth (font, text);
-        const auto scale = label.getMinimumHorizontalScale() > 0.0f ? label.getMinimumHorizontalScale()
-                                                                    : juce::Font::getDefaultMinimumHorizontalScaleFactor();
+        const auto scale = whole                                      ? 1.0f
+                           : label.getMinimumHorizontalScale() > 0.0f ? label.getMinimumHorizontalScale()
+                                                                      : juce::Font::getDefaultMinimumHorizontalScaleFactor();
         return ::testing::AssertionResult (width * scale <= (float) area.getWidth())
                << "\"" << text << "\" is " << width << " wide, the box " << area.getWidth() << " at a scale of " << scale;
     };
@@ -300,7 +312,8 @@ TEST (Editor, EveryMaterialProgramAndValueFitsItsBoxWithoutBeingCut)
     for (int item = 0; item < material.getNumItems(); ++item)
     {
         material.setSelectedItemIndex (item, juce::sendNotificationSync);
-        EXPECT_TRUE (fits (labelOf (material), material.getItemText (item)));
+        // Not squeezed either: each name reads as the others do.
+        EXPECT_TRUE (fits (labelOf (material), material.getItemText (item), true));
     }
 
     auto& programs = presetBoxOf (*editor);

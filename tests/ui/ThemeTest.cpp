@@ -20,6 +20,7 @@ TEST (Theme, FirstUseGivesTheSpecifiedObsidianPalette)
     EXPECT_EQ (theme.titleSize, 22.0f);
     EXPECT_EQ (theme.labelSize, 12.0f);
     EXPECT_EQ (theme.smallSize, 10.0f);
+    EXPECT_EQ (theme.choiceSize, 13.0f);
     EXPECT_EQ (theme.knobBody.brighter (0.1f).getARGB(), 0xff2e2e32u);
 }
 
