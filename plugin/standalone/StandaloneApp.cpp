@@ -1,9 +1,13 @@
 // The Standalone application: the framework's plug-in holder (audio and MIDI
 // devices, the saved state) in a window of its own (StandaloneWindow), which
 // tells a musician when there is no sound and why. Every MIDI input the system
-// offers is opened as it appears, so a keyboard plugged in plays at once.
+// offers is opened as it appears, so a keyboard plugged in plays at once. The
+// instrument's state is kept a few seconds after each change and when the
+// application quits, by its window or by SIGINT or SIGTERM.
 #include "plugin/standalone/DesktopScale.h"
+#include "plugin/standalone/QuitSignals.h"
 #include "plugin/standalone/StandaloneWindow.h"
+#include "plugin/standalone/StateAutosave.h"
 
 namespace
 {
@@ -30,9 +34,12 @@ public:
             std::make_unique<juce::StandalonePluginHolder> (appProperties.getUserSettings(), false, juce::String(), nullptr,
                                                             juce::Array<juce::StandalonePluginHolder::PluginInOuts>(), true);
 
+        quitSignals = std::make_unique<QuitSignals> ([this] { systemRequestedQuit(); });
+
         if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
         {
             pluginHolder = std::move (holder); // no display: play without a window
+            autosave = std::make_unique<StateAutosave> (*pluginHolder);
             return;
         }
 
@@ -45,10 +52,14 @@ public:
                 desktopScale (juce::SystemStats::getEnvironmentVariable ("GDK_SCALE", {}), readXResources()));
 
         mainWindow = std::make_unique<StandaloneWindow> (getApplicationName(), std::move (holder));
+        autosave = std::make_unique<StateAutosave> (mainWindow->getHolder());
     }
 
     void shutdown() override
     {
+        autosave = nullptr;
+        saveState();
+        quitSignals = nullptr;
         pluginHolder = nullptr;
         mainWindow = nullptr;
         appProperties.saveIfNeeded();
@@ -56,10 +67,7 @@ public:
 
     void systemRequestedQuit() override
     {
-        if (pluginHolder != nullptr)
-            pluginHolder->savePluginState();
-        if (mainWindow != nullptr)
-            mainWindow->getHolder().savePluginState();
+        saveState();
 
         if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
         {
@@ -77,9 +85,19 @@ public:
     }
 
 private:
+    void saveState()
+    {
+        if (pluginHolder != nullptr)
+            pluginHolder->savePluginState();
+        if (mainWindow != nullptr)
+            mainWindow->getHolder().savePluginState();
+    }
+
     juce::ApplicationProperties appProperties;
     std::unique_ptr<StandaloneWindow> mainWindow;
     std::unique_ptr<juce::StandalonePluginHolder> pluginHolder;
+    std::unique_ptr<QuitSignals> quitSignals;
+    std::unique_ptr<StateAutosave> autosave;
 };
 }
 
