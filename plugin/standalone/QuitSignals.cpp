@@ -40,7 +40,9 @@ QuitSignals::QuitSignals (std::function<void()> onQuit)
                                                   quit();
                                               });
 
-    struct sigaction action {};
+    struct sigaction action
+    {
+    };
     action.sa_handler = onSignal;
     sigemptyset (&action.sa_mask);
     action.sa_flags = SA_RESTART;

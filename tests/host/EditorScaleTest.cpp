@@ -229,6 +229,8 @@ TEST (EditorScale, AtTheHostsScaleEverythingKeepsItsPlaceDrawnSharp)
             // The title's glyphs have a rim of half the width an enlargement gives them.
             const auto drawn = rimShare (screenshot, title * 2);
             const auto enlarged = rimShare (enlarge (unscaled, 2), title * 2);
+            std::cout << "The title's rim at 200 %: " << drawn << " of its pixels drawn, " << enlarged << " enlarged"
+                      << std::endl;
             EXPECT_LT (drawn, 0.75f * enlarged) << "drawn " << drawn << ", enlarged " << enlarged;
         }
     }
