@@ -1,5 +1,7 @@
 #include "ClapEditor.h"
 
+#include "plugin/editor/EditorSize.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -9,7 +11,6 @@ namespace
 {
 constexpr double largestScale = 8.0; // beyond any display; a larger scale is a host's mistake
 constexpr int aspectDenominator = 1000;
-const juce::Rectangle<int> anywhere (0, 0, 1 << 20, 1 << 20); // a size is checked, not a place
 }
 
 ClapEditor::ClapEditor (const clap_host_t& hostToAsk, const clap_host_timer_support_t& hostTimers)
@@ -34,7 +35,7 @@ std::unique_ptr<ClapEditor> ClapEditor::create (juce::AudioProcessor& processor,
         return nullptr;
     made->frame.setOpaque (true);
     made->frame.addAndMakeVisible (*made->editor);
-    made->frame.setSize (made->shownSize().getWidth(), made->shownSize().getHeight());
+    made->fitFrame();
     made->editor->addComponentListener (made.get());
     return made;
 }
@@ -53,6 +54,11 @@ juce::Rectangle<int> ClapEditor::shownSize() const
     return frame.getLocalArea (editor.get(), editor->getLocalBounds()).withZeroOrigin();
 }
 
+void ClapEditor::fitFrame()
+{
+    frame.setBounds (shownSize());
+}
+
 bool ClapEditor::setScale (double newScale)
 {
     if (! std::isfinite (newScale) || newScale <= 0.0 || newScale > largestScale)
@@ -60,7 +66,7 @@ bool ClapEditor::setScale (double newScale)
     scale = (float) newScale;
     const juce::ScopedValueSetter<bool> fromHost (hostResizes, true);
     editor->setScaleFactor (scale);
-    frame.setSize (shownSize().getWidth(), shownSize().getHeight());
+    fitFrame();
     return true;
 }
 
@@ -92,11 +98,7 @@ bool ClapEditor::resizeHints (clap_gui_resize_hints_t& hints) const
 
 juce::Rectangle<int> ClapEditor::editorSizeFor (uint32_t width, uint32_t height) const
 {
-    // The width leads, so that a size this returns comes back unchanged.
-    juce::Rectangle<int> wanted (juce::roundToInt ((float) width / scale), juce::roundToInt ((float) height / scale));
-    if (auto* constrainer = editor->getConstrainer())
-        constrainer->checkBounds (wanted, editor->getBounds(), anywhere, false, false, false, true);
-    return wanted;
+    return constrainedEditorSize (*editor, juce::roundToInt ((float) width / scale), juce::roundToInt ((float) height / scale));
 }
 
 bool ClapEditor::adjustSize (uint32_t& width, uint32_t& height) const
@@ -119,7 +121,7 @@ bool ClapEditor::setSize (uint32_t width, uint32_t height)
     const juce::ScopedValueSetter<bool> fromHost (hostResizes, true);
     const auto wanted = editorSizeFor (width, height);
     editor->setSize (wanted.getWidth(), wanted.getHeight());
-    frame.setSize (shownSize().getWidth(), shownSize().getHeight());
+    fitFrame();
     return true;
 }
 
@@ -160,7 +162,7 @@ void ClapEditor::componentMovedOrResized (juce::Component&, bool, bool wasResize
     if (hostGui != nullptr && hostGui->request_resize != nullptr
         && hostGui->request_resize (&host, (uint32_t) wanted.getWidth(), (uint32_t) wanted.getHeight()))
     {
-        frame.setSize (wanted.getWidth(), wanted.getHeight());
+        frame.setBounds (wanted);
         return;
     }
     // A host that keeps its window's size keeps the editor's too.

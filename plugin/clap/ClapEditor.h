@@ -41,6 +41,7 @@ private:
     ClapEditor (const clap_host_t& host, const clap_host_timer_support_t& timers);
 
     juce::Rectangle<int> shownSize() const;
+    void fitFrame();
     juce::Rectangle<int> editorSizeFor (uint32_t width, uint32_t height) const;
 
     // The editor resized itself (a zoom): the host's window follows if the host lets it.

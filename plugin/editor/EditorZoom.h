@@ -14,7 +14,8 @@ inline constexpr int steps[] = { 100, 125, 150, 175, 200, 250, 300 };
 inline constexpr int smallest = steps[0];
 inline constexpr int largest = steps[std::size (steps) - 1];
 
-// The nearest zoom the editor offers, for any size a window was dragged to.
+// The zoom held within the smallest and the largest offered; between the steps
+// lie the sizes a window can be dragged to.
 int clamped (int percent) noexcept;
 
 // $XDG_CONFIG_HOME/qel-sorvek/editor.conf

@@ -1,5 +1,6 @@
 #include "plugin/standalone/StandaloneWindow.h"
 
+#include "plugin/editor/EditorSize.h"
 #include "ui/Theme.h"
 
 namespace
@@ -55,13 +56,7 @@ public:
     int chromeHeight() const noexcept { return isShowingMessage() ? statusHeight : 0; }
 
     // The editor's size for a width it may fill, as the editor allows it.
-    juce::Rectangle<int> editorSizeFor (int width) const
-    {
-        auto wanted = editor->getLocalBounds().withWidth (width);
-        if (auto* constrainer = editor->getConstrainer())
-            constrainer->checkBounds (wanted, editor->getLocalBounds(), getLocalBounds(), false, false, false, true);
-        return wanted;
-    }
+    juce::Rectangle<int> editorSizeFor (int width) const { return constrainedEditorSize (*editor, width, editor->getHeight()); }
 
     void paint (juce::Graphics& g) override
     {

@@ -2,6 +2,8 @@
 #include "host/PluginHost.h"
 #include "host/WindowCapture.h"
 #include "support/MessagePump.h"
+#include "support/Pixels.h"
+#include "support/Screenshots.h"
 #include "support/TemporaryUser.h"
 
 #include <cmath>
@@ -43,15 +45,6 @@ juce::Image vst3Screenshot()
     return image;
 }
 
-int differingPixels (const juce::Image& a, const juce::Image& b)
-{
-    int count = 0;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                ++count;
-    return count;
-}
 }
 
 TEST (ClapEditor, OpensEmbeddedAndLooksAsTheVst3s)
@@ -96,15 +89,8 @@ TEST (ClapEditor, OpensEmbeddedAndLooksAsTheVst3s)
     }
     ASSERT_TRUE (shown.isValid());
 
-    const auto folder = juce::File (qel::test::screenshotFolder);
-    folder.createDirectory();
-    const auto file = folder.getChildFile ("editor-clap.png");
-    file.deleteFile();
-    {
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (shown, out));
-    }
-    EXPECT_EQ (differingPixels (shown, expected), 0) << "see " << file.getFullPathName();
+    ASSERT_TRUE (saveScreenshot (shown, "editor-clap.png"));
+    EXPECT_EQ (differingPixels (shown, expected), 0) << "see editor-clap.png";
 
     gui->hide (plugin);
     gui->destroy (plugin);

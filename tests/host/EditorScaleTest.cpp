@@ -2,6 +2,8 @@
 #include "host/PluginHost.h"
 #include "host/WindowCapture.h"
 #include "support/FakePointer.h"
+#include "support/Pixels.h"
+#include "support/Screenshots.h"
 #include "support/TemporaryUser.h"
 #include "support/ToneProbe.h"
 
@@ -66,18 +68,6 @@ struct ShownEditor
                                          editor->getHeight());
     }
 };
-
-void save (const juce::Image& image, const juce::String& name)
-{
-    const auto folder = juce::File (qel::test::screenshotFolder);
-    folder.createDirectory();
-    const auto file = folder.getChildFile (name);
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    if (out.openedOk())
-        juce::PNGImageFormat().writeImageToStream (image, out);
-    std::cout << "Editor screenshot: " << file.getFullPathName() << std::endl;
-}
 
 float luminance (juce::Colour c)
 {
@@ -147,17 +137,6 @@ juce::Image fixture (const juce::String& name)
     return juce::ImageFileFormat::loadFrom (juce::File (qel::test::fixturesFolder).getChildFile (name));
 }
 
-// The pixels that differ, outside the area allowed to.
-int differingPixels (const juce::Image& a, const juce::Image& b, const std::vector<juce::Rectangle<int>>& allowed)
-{
-    int differing = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (std::none_of (allowed.begin(), allowed.end(), [x, y] (auto area) { return area.contains (x, y); })
-                && a.getPixelAt (x, y).getARGB() != b.getPixelAt (x, y).getARGB())
-                ++differing;
-    return differing;
-}
 }
 
 TEST (EditorScale, AtOneHundredPerCentTheEditorLooksAsItAlwaysHas)
@@ -180,7 +159,7 @@ TEST (EditorScale, AtOneHundredPerCentTheEditorLooksAsItAlwaysHas)
         EXPECT_EQ (shown.editor->getHeight(), unscaledHeight);
         const auto screenshot = shown.capture();
         ASSERT_TRUE (screenshot.isValid());
-        save (screenshot, c.screenshotName);
+        saveScreenshot (screenshot, c.screenshotName);
 
         const auto expected = fixture (c.fixtureName);
         ASSERT_TRUE (expected.isValid()) << c.fixtureName;
@@ -211,7 +190,7 @@ TEST (EditorScale, AtTheHostsScaleEverythingKeepsItsPlaceDrawnSharp)
         EXPECT_EQ (shown.editor->getHeight(), juce::roundToInt ((float) unscaledHeight * c.scale)) << c.scale;
         const auto screenshot = shown.capture();
         ASSERT_TRUE (screenshot.isValid());
-        save (screenshot, c.screenshotName);
+        saveScreenshot (screenshot, c.screenshotName);
 
         // Shrunk back, the window shows what the unscaled one does, each thing in
         // its place; drawn at its own resolution, the two differ only at edges.
@@ -250,14 +229,14 @@ TEST (EditorScale, TheZoomMultipliesTheHostsScale)
     const auto unscaled = ShownEditor (1.0f, handDrumProgram);
     EXPECT_EQ (unscaled.editor->getWidth(), 1440);
     EXPECT_EQ (unscaled.editor->getHeight(), 800);
-    save (unscaled.capture(), "editor-zoom-200-hand-drum.png");
+    saveScreenshot (unscaled.capture(), "editor-zoom-200-hand-drum.png");
 
     const ShownEditor scaled (1.5f, handDrumProgram);
     EXPECT_EQ (scaled.editor->getWidth(), 2160);
     EXPECT_EQ (scaled.editor->getHeight(), 1200);
     const auto screenshot = scaled.capture();
     ASSERT_TRUE (screenshot.isValid());
-    save (screenshot, "editor-zoom-200-at-150.png");
+    saveScreenshot (screenshot, "editor-zoom-200-at-150.png");
 }
 
 TEST (EditorScale, TheLv2EditorFollowsTheHostsScaleFactorOption)
@@ -272,7 +251,7 @@ TEST (EditorScale, TheLv2EditorFollowsTheHostsScaleFactorOption)
     EXPECT_EQ (shown.editor->getHeight(), 800);
     const auto screenshot = shown.capture();
     ASSERT_TRUE (screenshot.isValid());
-    save (screenshot, "editor-lv2-200.png");
+    saveScreenshot (screenshot, "editor-lv2-200.png");
     const auto vst3 = ShownEditor (2.0f, 0).capture();
     EXPECT_LT (meanDifference (screenshot, vst3), 0.01f) << "the LV2's editor at 200 % looks as the VST3's";
 }

@@ -1,6 +1,7 @@
 #include "BuildPaths.h"
 #include "host/PluginHost.h"
 #include "host/WindowCapture.h"
+#include "support/Screenshots.h"
 
 #include <gtest/gtest.h>
 
@@ -45,16 +46,7 @@ TEST (EditorWindow, HostOpensTheEditorThroughTheWrapperAndCapturesIt)
         qel::host::captureWindow ((unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle(), 720, 400);
     ASSERT_TRUE (screenshot.isValid());
 
-    const auto folder = juce::File (qel::test::screenshotFolder);
-    folder.createDirectory();
-    const auto file = folder.getChildFile ("editor.png");
-    file.deleteFile();
-    {
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (out.openedOk());
-        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (screenshot, out));
-    }
-    std::cout << "Editor screenshot: " << file.getFullPathName() << std::endl;
+    ASSERT_TRUE (saveScreenshot (screenshot, "editor.png"));
 
     // The plug-in painted its own window: background, title and amber maker tag.
     EXPECT_TRUE (regionHasColour (screenshot, { 0, 390, 10, 10 }, juce::Colour (0xff0c0c0e)));

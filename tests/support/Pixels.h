@@ -2,7 +2,9 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 // Offscreen drawing with the software renderer, and pixel checks on the result.
 inline juce::Image blankImage (int width, int height)
@@ -19,6 +21,18 @@ inline bool isNear (juce::Colour a, juce::Colour b, int tolerance = 2)
 {
     return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
            && std::abs (a.getBlue() - b.getBlue()) <= tolerance && std::abs (a.getAlpha() - b.getAlpha()) <= tolerance;
+}
+
+// The pixels of two images of one size that differ, outside the areas allowed to.
+inline int differingPixels (const juce::Image& a, const juce::Image& b, const std::vector<juce::Rectangle<int>>& allowed = {})
+{
+    int differing = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (std::none_of (allowed.begin(), allowed.end(), [x, y] (auto area) { return area.contains (x, y); })
+                && a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                ++differing;
+    return differing;
 }
 
 inline bool isBlank (const juce::Image& image)

@@ -3,6 +3,7 @@
 #include "support/MessagePump.h"
 #include "support/Pixels.h"
 #include "support/ProcessorRig.h"
+#include "support/Screenshots.h"
 #include "support/TemporaryUser.h"
 #include "ui/LabeledCombo.h"
 #include "ui/LabeledKnob.h"
@@ -361,11 +362,5 @@ TEST (Editor, TheHeaderNamesATuningAndABadFileGetsAOneLineMessage)
     pumpMessages (200);
     EXPECT_EQ (name.getText(), scale.getFile().getFileNameWithoutExtension() + ", A4 415 Hz");
 
-    const auto folder = juce::File (qel::test::screenshotFolder);
-    folder.createDirectory();
-    juce::PNGImageFormat png;
-    juce::FileOutputStream out (folder.getChildFile ("editor-tuning.png"));
-    out.setPosition (0);
-    out.truncate();
-    png.writeImageToStream (editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f), out);
+    saveScreenshot (editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f), "editor-tuning.png");
 }
