@@ -1,6 +1,6 @@
 # cmake --install: the plug-ins (VST3, LV2, CLAP) where hosts look for them, the Standalone as
 # bin/qel-sorvek with its desktop entry and icon, sorvek-render, man pages, the
-# shipped tunings (where the editor's settings menu finds them), and the licence
+# shipped tunings (where the editor's settings menu finds them), the preset library, and the licence
 # and readme. Per user: tools/install-user.sh.
 set(CMAKE_INSTALL_DOCDIR "share/doc/qel-sorvek" CACHE PATH "Documentation (the licence and readme)")
 include(GNUInstallDirs)
@@ -39,5 +39,13 @@ file(STRINGS data/tunings/shipped.txt shipped_tunings)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/data/tunings/shipped.txt)
 list(TRANSFORM shipped_tunings PREPEND data/tunings/)
 install(FILES ${shipped_tunings} DESTINATION ${CMAKE_INSTALL_DATADIR}/qel-sorvek/tunings)
+
+# The preset library is what data/presets/shipped.txt lists, "Category/Name.sorvekpreset" a line.
+file(STRINGS data/presets/shipped.txt shipped_presets)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/data/presets/shipped.txt)
+foreach(preset IN LISTS shipped_presets)
+    get_filename_component(category "${preset}" DIRECTORY)
+    install(FILES "data/presets/${preset}" DESTINATION "${CMAKE_INSTALL_DATADIR}/qel-sorvek/presets/${category}")
+endforeach()
 
 install(FILES LICENSE README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})

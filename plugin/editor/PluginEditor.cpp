@@ -2,7 +2,6 @@
 
 #include "plugin/editor/EditorZoom.h"
 #include "plugin/parameters/Parameters.h"
-#include "plugin/parameters/Presets.h"
 #include "plugin/settings/ShippedTunings.h"
 #include "ui/LabeledCombo.h"
 #include "ui/LabeledKnob.h"
@@ -22,7 +21,8 @@ SorvekEditor::SorvekEditor (SorvekProcessor& owner)
       processorRef (owner),
       meter (owner.meterLevels, "OUT"),
       keyboard (owner.keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard),
-      settings (owner.settings, shippedTunings())
+      settings (owner.settings, shippedTunings()),
+      presets (owner, presetBox)
 {
     setLookAndFeel (&lookAndFeel);
 
@@ -58,13 +58,8 @@ SorvekEditor::SorvekEditor (SorvekProcessor& owner)
         controls.push_back (std::move (control));
     }
 
+    // The programs, then the library and the musician's own; selecting one plays it.
     addAndMakeVisible (presetBox);
-    presetBox.clear (juce::dontSendNotification);
-    const auto& presets = Presets::getFactoryPresets();
-    for (size_t i = 0; i < presets.size(); ++i)
-        presetBox.addItem (presets[i].name, (int) i + 1);
-    presetBox.setSelectedId (processorRef.getCurrentProgram() + 1, juce::dontSendNotification);
-    presetBox.onChange = [this] { applySelectedPreset(); };
 
     addAndMakeVisible (meter);
 
@@ -79,6 +74,10 @@ SorvekEditor::SorvekEditor (SorvekProcessor& owner)
         setZoom (percent);
         return rememberZoom();
     };
+    presets.addTo (*this);
+    presets.report = [this] (const juce::String& problem) { settings.showProblem (problem); };
+    settings.ownPreset = [this] { return presets.isOwnPreset(); };
+    settings.onPreset = [this] (SettingsMenu::Request kind) { presets.request (kind); };
 
     // Children added after setLookAndFeel draw with it, but widgets that copy colours
     // when built (the knobs' value boxes) only take them on a look-and-feel change.
@@ -129,15 +128,6 @@ juce::String SorvekEditor::rememberZoom()
     return EditorZoom::save (rememberedZoom);
 }
 
-void SorvekEditor::applySelectedPreset()
-{
-    const int id = presetBox.getSelectedId();
-    if (id < 1)
-        return;
-
-    processorRef.setCurrentProgram (id - 1);
-}
-
 void SorvekEditor::showHostMenu (const juce::String& parameterID, juce::Point<int> position)
 {
     auto* context = getHostContext();
@@ -151,10 +141,8 @@ void SorvekEditor::showHostMenu (const juce::String& parameterID, juce::Point<in
 
 void SorvekEditor::timerCallback()
 {
-    // A program the host chose shows in the selector too.
-    const int currentProgramId = processorRef.getCurrentProgram() + 1;
-    if (presetBox.getSelectedId() != currentProgramId)
-        presetBox.setSelectedId (currentProgramId, juce::dontSendNotification);
+    // A program or preset the host chose shows in the selector too, and so does a change.
+    presets.refresh();
 
     settings.refresh();
 
@@ -216,6 +204,8 @@ void SorvekEditor::resized()
     auto header = area.removeFromTop (56);
     header.removeFromLeft (250); // the painted title block
     presetBox.setBounds (header.removeFromRight (160).reduced (4, 14));
+    // Between the header and the grid, under the selector's right end.
+    presets.layout ({ presetBox.getRight() - 40, presetBox.getBottom() + 3, 40, 15 });
     meter.setBounds (header.removeFromRight (60).reduced (4, 6));
     keyboard.setBounds (area.removeFromBottom (74).reduced (0, 6));
     // The header's free space, and the free end of the grid's last row above the keyboard.

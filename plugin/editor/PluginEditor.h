@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugin/editor/OnScreenKeyboard.h"
+#include "plugin/editor/PresetPanel.h"
 #include "plugin/editor/SettingsPanel.h"
 #include "plugin/processor/PluginProcessor.h"
 #include "ui/MeterComponent.h"
@@ -12,8 +13,9 @@
 
 // The plug-in window: header with title, meter and preset selector; a grid of
 // one material selector and seven knobs; an on-screen keyboard. In the header's
-// free space, the settings panel's cog and the tuning's name; above the keyboard,
-// its line for what went wrong. It zooms as a whole: the host's scale, times
+// free space, the settings panel's cog and the tuning's name; under the preset
+// selector, arrows to the previous and next preset; above the keyboard, a line
+// for what went wrong. It zooms as a whole: the host's scale, times
 // the zoom the musician chose or dragged the window to.
 class SorvekEditor final : public juce::AudioProcessorEditor, private juce::Timer
 {
@@ -33,6 +35,7 @@ public:
     void resized() override;
 
     SettingsPanel& settingsPanel() noexcept { return settings; }
+    PresetPanel& presetPanel() noexcept { return presets; }
 
     // How large the editor draws itself, in per cent of its own size, on top of
     // the host's scale. Set, it sizes the window to match; a window the host
@@ -42,7 +45,6 @@ public:
 
 private:
     void timerCallback() override;
-    void applySelectedPreset();
 
     // The host's own menu for a parameter (automation, MIDI learn), where the host has one.
     void showHostMenu (const juce::String& parameterID, juce::Point<int> position);
@@ -58,6 +60,7 @@ private:
     qel::ui::MeterComponent meter;
     OnScreenKeyboard keyboard;
     SettingsPanel settings;
+    PresetPanel presets;
 
     // What the editor and its children last drew, which the fifteen repaints a
     // second show again; owned by the component, as the framework wants it.

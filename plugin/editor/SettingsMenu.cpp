@@ -60,10 +60,19 @@ SettingsMenu::SettingsMenu (SettingsControl& settingsControl, juce::Array<juce::
     }
 }
 
-juce::PopupMenu SettingsMenu::build (int zoomPercent) const
+juce::PopupMenu SettingsMenu::build (int zoomPercent, bool ownPreset) const
 {
     const auto current = control.current();
     const auto ellipsis = juce::String (juce::CharPointer_UTF8 ("\xe2\x80\xa6"));
+
+    juce::PopupMenu preset;
+    preset.addItem (savePresetItem, "Save", ownPreset);
+    preset.addItem (savePresetAsItem, "Save as" + ellipsis);
+    preset.addItem (renamePresetItem, "Rename" + ellipsis, ownPreset);
+    preset.addItem (deletePresetItem, "Delete" + ellipsis, ownPreset);
+    preset.addSeparator();
+    preset.addItem (loadPresetItem, "Load preset" + ellipsis);
+    preset.addItem (showPresetFolderItem, "Show folder");
 
     juce::PopupMenu bend;
     for (const int semitones : bendRanges)
@@ -72,6 +81,8 @@ juce::PopupMenu SettingsMenu::build (int zoomPercent) const
         bend.addItem (bendRangeItem (current.bendRange), semitonesText (current.bendRange), true, true);
 
     juce::PopupMenu menu;
+    menu.addSubMenu ("Preset", preset);
+    menu.addSeparator();
     menu.addSubMenu ("Pitch bend range: " + semitonesText (current.bendRange), bend);
 
     menu.addSectionHeader ("Tuning");
@@ -148,6 +159,12 @@ SettingsMenu::Request SettingsMenu::requestOf (int itemId) noexcept
         case loadScaleItem: return Request::scaleFile;
         case loadMappingItem: return Request::mappingFile;
         case typedReferencePitchItem: return Request::referencePitch;
+        case savePresetItem: return Request::savePreset;
+        case savePresetAsItem: return Request::savePresetAs;
+        case renamePresetItem: return Request::renamePreset;
+        case deletePresetItem: return Request::deletePreset;
+        case loadPresetItem: return Request::loadPreset;
+        case showPresetFolderItem: return Request::showPresetFolder;
         default: return zoomOf (itemId) ? Request::zoom : Request::none;
     }
 }

@@ -9,16 +9,17 @@
 // The editor's settings menu: the pitch-bend range, the tunings (equal
 // temperament, the shipped scales, a Scala scale or keyboard mapping from a
 // file), the reference pitch, and how the instrument plays (voices, damping,
-// velocity curve, MPE, the Bell kept in tune), and the editor's zoom. It applies
-// what is chosen to a SettingsControl; choosing a file, typing a pitch and
-// zooming are the editor's part.
+// velocity curve, MPE, the Bell kept in tune), the editor's zoom, and what can be
+// done with presets. It applies what is chosen to a SettingsControl; choosing a
+// file, typing a pitch, zooming and the presets are the editor's part.
 class SettingsMenu
 {
 public:
     SettingsMenu (SettingsControl& control, juce::Array<juce::File> shippedScales);
 
-    // The menu, with the editor's zoom of now ticked.
-    juce::PopupMenu build (int zoomPercent) const;
+    // The menu, with the editor's zoom of now ticked; "Save", "Rename…" and
+    // "Delete…" only for a preset of the musician's own.
+    juce::PopupMenu build (int zoomPercent, bool ownPreset = false) const;
 
     // What an item asks the editor for before anything changes.
     enum class Request
@@ -27,7 +28,13 @@ public:
         scaleFile,
         mappingFile,
         referencePitch,
-        zoom
+        zoom,
+        savePreset,
+        savePresetAs,
+        renamePreset,
+        deletePreset,
+        loadPreset,
+        showPresetFolder
     };
     static Request requestOf (int itemId) noexcept;
 
@@ -57,6 +64,12 @@ public:
     static constexpr int bellInTuneItem = 701;
     static constexpr int referencePitchItem (int index) noexcept { return firstReferencePitchItem + index; }
     static constexpr int zoomItem (int index) noexcept { return firstZoomItem + index; }
+    static constexpr int savePresetItem = 800;
+    static constexpr int savePresetAsItem = 801;
+    static constexpr int renamePresetItem = 802;
+    static constexpr int deletePresetItem = 803;
+    static constexpr int loadPresetItem = 804;
+    static constexpr int showPresetFolderItem = 805;
 
     // The zoom in per cent that an item asks for; none for other items.
     static std::optional<int> zoomOf (int itemId) noexcept;

@@ -52,25 +52,33 @@ void SettingsPanel::style()
 
 void SettingsPanel::showMenu()
 {
-    menu.build (zoom()).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&button),
-                                       [safe = juce::WeakReference<SettingsPanel> (this)] (int itemId)
-                                       {
-                                           if (safe == nullptr || itemId == 0)
-                                               return;
-                                           switch (const auto request = SettingsMenu::requestOf (itemId))
-                                           {
-                                               case SettingsMenu::Request::scaleFile:
-                                               case SettingsMenu::Request::mappingFile: safe->chooseFile (request); break;
-                                               case SettingsMenu::Request::referencePitch: safe->askReferencePitch(); break;
-                                               case SettingsMenu::Request::zoom:
-                                                   if (safe->onZoom)
-                                                       safe->showProblem (safe->onZoom (*SettingsMenu::zoomOf (itemId)));
-                                                   break;
-                                               case SettingsMenu::Request::none:
-                                                   safe->showProblem (safe->menu.choose (itemId));
-                                                   break;
-                                           }
-                                       });
+    menu.build (zoom(), ownPreset())
+        .showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&button),
+                        [safe = juce::WeakReference<SettingsPanel> (this)] (int itemId)
+                        {
+                            if (safe == nullptr || itemId == 0)
+                                return;
+                            switch (const auto request = SettingsMenu::requestOf (itemId))
+                            {
+                                case SettingsMenu::Request::scaleFile:
+                                case SettingsMenu::Request::mappingFile: safe->chooseFile (request); break;
+                                case SettingsMenu::Request::referencePitch: safe->askReferencePitch(); break;
+                                case SettingsMenu::Request::zoom:
+                                    if (safe->onZoom)
+                                        safe->showProblem (safe->onZoom (*SettingsMenu::zoomOf (itemId)));
+                                    break;
+                                case SettingsMenu::Request::savePreset:
+                                case SettingsMenu::Request::savePresetAs:
+                                case SettingsMenu::Request::renamePreset:
+                                case SettingsMenu::Request::deletePreset:
+                                case SettingsMenu::Request::loadPreset:
+                                case SettingsMenu::Request::showPresetFolder:
+                                    if (safe->onPreset)
+                                        safe->onPreset (request);
+                                    break;
+                                case SettingsMenu::Request::none: safe->showProblem (safe->menu.choose (itemId)); break;
+                            }
+                        });
 }
 
 void SettingsPanel::chooseFile (SettingsMenu::Request kind)

@@ -38,6 +38,14 @@ public:
     std::function<int()> zoom = [] { return 100; };
     std::function<juce::String (int percent)> onZoom;
 
+    // Whether the preset playing is the musician's own, which the menu can save,
+    // rename and delete; and what does what the menu asks of presets.
+    std::function<bool()> ownPreset = [] { return false; };
+    std::function<void (SettingsMenu::Request)> onPreset;
+
+    // Shows a message for a while in the problem line; empty hides it.
+    void showProblem (const juce::String& problem);
+
     // Shows what changed since last shown; the editor calls it on its own timer.
     void refresh();
 
@@ -45,13 +53,12 @@ private:
     void showMenu();
     void chooseFile (SettingsMenu::Request kind);
     void askReferencePitch();
-    void showProblem (const juce::String& problem);
     void showName();
     void timerCallback() override;
 
     SettingsControl& control;
     SettingsMenu menu;
-    qel::ui::SettingsButton button { "Tuning, pitch bend and playing" };
+    qel::ui::SettingsButton button { "Presets, tuning, pitch bend and playing" };
     juce::Label name;
     juce::Label problem;
     std::unique_ptr<juce::FileChooser> fileChooser;

@@ -55,9 +55,9 @@ juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
 
     const auto addPercent = [&parameters] (const juce::String& id, const juce::String& name, float defaultValue)
     {
-        parameters.push_back (std::make_unique<FloatParameter> (juce::ParameterID { id, 1 }, name,
-                                                                juce::NormalisableRange<float> (0.0f, 1.0f, 0.001f, 1.0f),
-                                                                defaultValue, percentText, percentFromText));
+        parameters.push_back (std::make_unique<FloatParameter> (
+            juce::ParameterID { id, 1 }, name, juce::NormalisableRange<float> (0.0f, 1.0f, ranges[1].interval, 1.0f),
+            defaultValue, percentText, percentFromText));
     };
 
     addPercent (ID::decay, "Decay", Default::voice.decay);
@@ -67,9 +67,10 @@ juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
     addPercent (ID::space, "Space", Default::space);
     addPercent (ID::drive, "Drive", Default::drive);
 
-    parameters.push_back (std::make_unique<FloatParameter> (juce::ParameterID { ID::volume, 1 }, "Volume",
-                                                            juce::NormalisableRange<float> (-60.0f, 6.0f, 0.1f, 2.5f, false),
-                                                            Default::volume, decibelText, decibelsFromText));
+    parameters.push_back (std::make_unique<FloatParameter> (
+        juce::ParameterID { ID::volume, 1 }, "Volume",
+        juce::NormalisableRange<float> (volumeMinimum, volumeMaximum, ranges.back().interval, 2.5f, false), Default::volume,
+        decibelText, decibelsFromText));
 
     return { parameters.begin(), parameters.end() };
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/VoicePatch.h"
+#include "plugin/presets/ParameterTable.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -8,28 +8,6 @@
 
 namespace Params
 {
-// Identifiers are a contract with hosts and saved projects: never change them.
-namespace ID
-{
-inline constexpr const char* material = "material";
-inline constexpr const char* decay = "decay";
-inline constexpr const char* bright = "bright";
-inline constexpr const char* strike = "strike";
-inline constexpr const char* inharm = "inharm";
-inline constexpr const char* space = "space";
-inline constexpr const char* drive = "drive";
-inline constexpr const char* volume = "volume";
-}
-
-// Each parameter's default, in its own units; the voice's are the engine's patch defaults.
-namespace Default
-{
-inline constexpr qel::VoicePatch voice {};
-inline constexpr float space = 0.35f;
-inline constexpr float drive = 0.1f;
-inline constexpr float volume = -8.0f; // dB
-}
-
 juce::String percentText (float value, int maximumLength);
 juce::String decibelText (float value, int maximumLength);
 

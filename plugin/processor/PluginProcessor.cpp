@@ -5,6 +5,7 @@
 #include "plugin/editor/PluginEditor.h"
 #include "plugin/parameters/Parameters.h"
 #include "plugin/parameters/Presets.h"
+#include "plugin/presets/PresetState.h"
 #include "plugin/settings/SettingsStateFormat.h"
 #include "plugin/state/StateReader.h"
 
@@ -23,7 +24,9 @@ bool isAllSoundOff (const juce::MidiMessageMetadata& event) noexcept
 
 SorvekProcessor::SorvekProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      apvts (*this, nullptr, "PARAMETERS", Params::createLayout())
+      apvts (*this, nullptr, "PARAMETERS", Params::createLayout()),
+      presetSelection ([this] (int program) { return programValues (program); },
+                       [this] (int program) { return getProgramName (program); })
 {
     voiceParams.material = apvts.getRawParameterValue (Params::ID::material);
     voiceParams.decay = apvts.getRawParameterValue (Params::ID::decay);
@@ -137,6 +140,7 @@ void SorvekProcessor::setCurrentProgram (int index)
         return;
 
     currentProgram.store (index);
+    presetSelection.programChosen (index);
 
     const auto& presets = Presets::getFactoryPresets();
     if ((size_t) index >= presets.size())
@@ -162,7 +166,13 @@ void SorvekProcessor::getStateInformation (juce::MemoryBlock& destData)
         return;
 
     // Default settings save nothing: such a state is what builds that know no settings save.
-    const auto soundSettings = settings.current();
+    auto soundSettings = settings.current();
+    if (const auto preset = presetStatus(); preset.name.isNotEmpty())
+    {
+        soundSettings.presetName = preset.name;
+        soundSettings.presetFile = preset.file;
+        soundSettings.presetModified = preset.modified;
+    }
     if (soundSettings != SoundSettings {})
         state.appendChild (soundSettings.toValueTree(), nullptr);
 
@@ -173,15 +183,19 @@ void SorvekProcessor::getStateInformation (juce::MemoryBlock& destData)
 void SorvekProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     auto state = StateReader::read (data, (size_t) std::max (0, sizeInBytes));
-    if (! state.isValid())
-        return;
+    if (state.isValid())
+        restoreState (std::move (state));
+}
 
+void SorvekProcessor::restoreState (juce::ValueTree state)
+{
     // A state without settings was saved with the defaults, or before there were
     // settings; one saved before the playing settings holds only its tuning.
     auto saved = state.getChildWithName (SettingsStateFormat::treeType);
     if (! saved.isValid())
         saved = state.getChildWithName (SettingsStateFormat::legacyTuningType);
-    settings.restore (SoundSettings::fromValueTree (saved));
+    const auto savedSettings = SoundSettings::fromValueTree (saved);
+    settings.restore (savedSettings);
     for (const auto* type : { SettingsStateFormat::treeType, SettingsStateFormat::legacyTuningType })
         for (auto child = state.getChildWithName (type); child.isValid(); child = state.getChildWithName (type))
             state.removeChild (child, nullptr);
@@ -210,6 +224,53 @@ void SorvekProcessor::setStateInformation (const void* data, int sizeInBytes)
     }
 
     apvts.replaceState (state);
+    presetSelection.restored (savedSettings, currentSound());
+}
+
+std::vector<std::pair<std::size_t, float>> SorvekProcessor::programValues (int program) const
+{
+    std::vector<std::pair<std::size_t, float>> values;
+    const auto& presets = Presets::getFactoryPresets();
+    if (program < 0 || (size_t) program >= presets.size())
+        return values;
+    for (const auto& [id, value] : presets[(size_t) program].values)
+        for (std::size_t i = 0; i < Params::count; ++i)
+            if (id == Params::ranges[i].id)
+                if (auto* parameter = apvts.getParameter (id))
+                    values.emplace_back (i, parameter->convertFrom0to1 (parameter->convertTo0to1 (value)));
+    return values;
+}
+
+PresetSound SorvekProcessor::currentSound() const
+{
+    PresetSound sound;
+    for (std::size_t i = 0; i < Params::count; ++i)
+        sound.values[i] = apvts.getRawParameterValue (Params::ranges[i].id)->load();
+    sound.settings = settings.current().withoutPreset();
+    return sound;
+}
+
+juce::String SorvekProcessor::loadPreset (const PresetSound& sound, const juce::String& file)
+{
+    if (const auto keys = sound.settings.keys(); std::holds_alternative<juce::String> (keys))
+        return std::get<juce::String> (keys);
+    restoreState (PresetState::toState (sound, file));
+    return {};
+}
+
+void SorvekProcessor::presetSaved (const juce::String& name, const juce::File& file)
+{
+    presetSelection.chosen (name, file.getFullPathName(), currentSound());
+}
+
+void SorvekProcessor::presetRenamed (const juce::String& name, const juce::File& file)
+{
+    presetSelection.renamed (name, file.getFullPathName());
+}
+
+PresetSelection::Status SorvekProcessor::presetStatus()
+{
+    return presetSelection.status (currentSound());
 }
 
 juce::AudioProcessorEditor* SorvekProcessor::createEditor()

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "dsp/OutputStage.h"
+#include "plugin/presets/PresetSound.h"
+#include "plugin/processor/PresetSelection.h"
 #include "plugin/processor/SettingsControl.h"
 #include "plugin/processor/SorvekSynthesiser.h"
 #include "plugin/processor/SorvekVoice.h"
@@ -46,6 +48,21 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    // The sound playing now: every parameter's plain value, and the settings.
+    PresetSound currentSound() const;
+
+    // Plays `sound` as a project restoring it would, shown by its name; `file` is
+    // where it came from. Empty, or why nothing changed, in one line.
+    juce::String loadPreset (const PresetSound& sound, const juce::String& file);
+
+    // The sound playing now was saved as this preset.
+    void presetSaved (const juce::String& name, const juce::File& file);
+
+    // The preset playing was renamed, or its file moved.
+    void presetRenamed (const juce::String& name, const juce::File& file);
+
+    PresetSelection::Status presetStatus();
+
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     // Read-only view for tests and diagnostics.
@@ -80,6 +97,11 @@ public:
 private:
     // Written by host threads and the message thread, read by others.
     std::atomic<int> currentProgram { 0 };
+
+    PresetSelection presetSelection;
+
+    void restoreState (juce::ValueTree state);
+    std::vector<std::pair<std::size_t, float>> programValues (int program) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SorvekProcessor)
 };

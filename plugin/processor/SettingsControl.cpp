@@ -13,8 +13,11 @@ juce::String SettingsControl::apply (const SoundSettings& next)
     return apply (next, {}, {});
 }
 
-juce::String SettingsControl::apply (const SoundSettings& next, const juce::String& scaleFile, const juce::String& mappingFile)
+juce::String SettingsControl::apply (const SoundSettings& nextWithPreset, const juce::String& scaleFile,
+                                     const juce::String& mappingFile)
 {
+    // Which preset the sound came from is the processor's to know.
+    const auto next = nextWithPreset.withoutPreset();
     auto keys = next.keys (scaleFile, mappingFile);
     if (auto* message = std::get_if<juce::String> (&keys))
         return *message;

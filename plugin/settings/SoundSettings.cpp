@@ -34,6 +34,20 @@ int voiceCountNear (double saved)
 
 bool SoundSettings::operator== (const SoundSettings& other) const noexcept
 {
+    return sameSound (other) && presetName == other.presetName && presetFile == other.presetFile
+           && presetModified == other.presetModified;
+}
+
+SoundSettings SoundSettings::withoutPreset() const
+{
+    auto sound = *this;
+    sound.presetName = sound.presetFile = {};
+    sound.presetModified = false;
+    return sound;
+}
+
+bool SoundSettings::sameSound (const SoundSettings& other) const noexcept
+{
     return bendRange == other.bendRange && juce::exactlyEqual (referencePitch, other.referencePitch)
            && scaleName == other.scaleName && scaleText == other.scaleText && mappingName == other.mappingName
            && mappingText == other.mappingText && voices == other.voices && juce::exactlyEqual (damping, other.damping)
@@ -111,6 +125,12 @@ juce::ValueTree SoundSettings::toValueTree() const
     tree.setProperty (Format::fixedVelocity, fixedVelocity, nullptr);
     tree.setProperty (Format::mpe, mpe, nullptr);
     tree.setProperty (Format::bellInTune, bellInTune, nullptr);
+    if (presetName.isNotEmpty())
+    {
+        tree.setProperty (Format::presetName, presetName, nullptr);
+        tree.setProperty (Format::presetFile, presetFile, nullptr);
+        tree.setProperty (Format::presetModified, presetModified, nullptr);
+    }
     return tree;
 }
 
@@ -137,5 +157,8 @@ SoundSettings SoundSettings::fromValueTree (const juce::ValueTree& tree)
         (int) juce::jlimit (1.0, 127.0, std::round (numberOf (tree, Format::fixedVelocity, defaultFixedVelocity)));
     settings.mpe = ! juce::exactlyEqual (numberOf (tree, Format::mpe, 0.0), 0.0);
     settings.bellInTune = ! juce::exactlyEqual (numberOf (tree, Format::bellInTune, 0.0), 0.0);
+    settings.presetName = tree.getProperty (Format::presetName).toString();
+    settings.presetFile = tree.getProperty (Format::presetFile).toString();
+    settings.presetModified = ! juce::exactlyEqual (numberOf (tree, Format::presetModified, 0.0), 0.0);
     return settings;
 }

@@ -21,7 +21,7 @@ enum class VelocityCurve
 // Scala scale and keyboard mapping with the names of the files they came from (no
 // scale is equal temperament; no mapping, the standard one). The playing: how
 // many voices, how a released key damps, the velocity curve, MPE, and whether the
-// Bell is kept on its note. The defaults play as the instrument always has.
+// Bell is kept on its note. The preset it came from. The defaults play as the instrument always has.
 struct SoundSettings
 {
     static constexpr int defaultBendRange = 0;
@@ -40,8 +40,18 @@ struct SoundSettings
     bool mpe = false;
     bool bellInTune = false;
 
+    // The preset the sound came from, as a project keeps it: its name, its file
+    // (none for a factory program), and whether the sound changed since. Not
+    // part of the sound itself.
+    juce::String presetName, presetFile;
+    bool presetModified = false;
+
     bool operator== (const SoundSettings& other) const noexcept;
     bool operator!= (const SoundSettings& other) const noexcept { return ! operator== (other); }
+
+    // Whether the two play alike: everything but the preset's name.
+    bool sameSound (const SoundSettings& other) const noexcept;
+    SoundSettings withoutPreset() const;
 
     bool hasScale() const noexcept { return scaleText.isNotEmpty(); }
     bool hasMapping() const noexcept { return mappingText.isNotEmpty(); }

@@ -4,30 +4,40 @@
 
 #include <cstdlib>
 
-// A user of the test's own: $XDG_CONFIG_HOME in a fresh folder, for as long as
-// it lives, so that what a test leaves there (the editor's zoom) reaches no other.
+// A user of the test's own: $XDG_CONFIG_HOME and $XDG_DATA_HOME in a fresh
+// folder, for as long as it lives, so that what a test leaves there (the
+// editor's zoom, presets) reaches no other.
 class TemporaryUser
 {
 public:
     TemporaryUser()
-        : before (juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {}))
+        : configBefore (juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {})),
+          dataBefore (juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {}))
     {
-        setenv ("XDG_CONFIG_HOME", folder.getFile().getFullPathName().toRawUTF8(), 1);
+        setenv ("XDG_CONFIG_HOME", config().getFullPathName().toRawUTF8(), 1);
+        setenv ("XDG_DATA_HOME", data().getFullPathName().toRawUTF8(), 1);
     }
     ~TemporaryUser()
     {
-        if (before.isEmpty())
-            unsetenv ("XDG_CONFIG_HOME");
-        else
-            setenv ("XDG_CONFIG_HOME", before.toRawUTF8(), 1);
+        restore ("XDG_CONFIG_HOME", configBefore);
+        restore ("XDG_DATA_HOME", dataBefore);
         folder.getFile().deleteRecursively();
     }
     TemporaryUser (const TemporaryUser&) = delete;
     TemporaryUser& operator= (const TemporaryUser&) = delete;
 
     juce::File config() const { return folder.getFile(); }
+    juce::File data() const { return folder.getFile().getChildFile ("data"); }
 
 private:
-    juce::String before;
+    static void restore (const char* name, const juce::String& before)
+    {
+        if (before.isEmpty())
+            unsetenv (name);
+        else
+            setenv (name, before.toRawUTF8(), 1);
+    }
+
+    juce::String configBefore, dataBefore;
     juce::TemporaryFile folder;
 };

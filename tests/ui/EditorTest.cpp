@@ -1,5 +1,6 @@
 #include "BuildPaths.h"
 #include "plugin/editor/PluginEditor.h"
+#include "plugin/presets/PresetLibrary.h"
 #include "support/MessagePump.h"
 #include "support/Pixels.h"
 #include "support/ProcessorRig.h"
@@ -20,6 +21,8 @@ constexpr int keyboardIndex = 10;
 constexpr int settingsIndex = 11;
 constexpr int tuningNameIndex = 12;
 constexpr int tuningProblemIndex = 13;
+constexpr int previousPresetIndex = 14;
+constexpr int nextPresetIndex = 15;
 
 std::unique_ptr<juce::AudioProcessorEditor> openEditor (SorvekProcessor& processor)
 {
@@ -63,7 +66,7 @@ TEST (Editor, LayoutAtItsOwnSize)
     const auto editor = openEditor (processor);
     ASSERT_NE (dynamic_cast<SorvekEditor*> (editor.get()), nullptr);
     EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 720, 400));
-    ASSERT_EQ (editor->getNumChildComponents(), 14);
+    ASSERT_EQ (editor->getNumChildComponents(), 16);
 
     EXPECT_EQ (editor->getChildComponent (presetBoxIndex)->getBounds(), juce::Rectangle<int> (546, 32, 152, 28));
     EXPECT_EQ (editor->getChildComponent (meterIndex)->getBounds(), juce::Rectangle<int> (486, 24, 52, 44));
@@ -74,7 +77,10 @@ TEST (Editor, LayoutAtItsOwnSize)
     EXPECT_EQ (editor->getChildComponent (settingsIndex)->getBounds(), juce::Rectangle<int> (453, 34, 24, 24));
     EXPECT_EQ (editor->getChildComponent (tuningNameIndex)->getBounds(), juce::Rectangle<int> (268, 34, 180, 24));
     EXPECT_EQ (editor->getChildComponent (tuningProblemIndex)->getBounds(), juce::Rectangle<int> (110, 286, 592, 20));
-    for (const int added : { settingsIndex, tuningNameIndex, tuningProblemIndex })
+    // The preset arrows under the selector's right end, above the grid.
+    EXPECT_EQ (editor->getChildComponent (previousPresetIndex)->getBounds(), juce::Rectangle<int> (658, 63, 20, 15));
+    EXPECT_EQ (editor->getChildComponent (nextPresetIndex)->getBounds(), juce::Rectangle<int> (678, 63, 20, 15));
+    for (const int added : { settingsIndex, tuningNameIndex, tuningProblemIndex, previousPresetIndex, nextPresetIndex })
         for (int i = 0; i < settingsIndex; ++i)
             EXPECT_FALSE (editor->getChildComponent (added)->getBounds().intersects (editor->getChildComponent (i)->getBounds()))
                 << added << " overlaps " << i;
@@ -132,9 +138,13 @@ TEST (Editor, OpeningChangesNothingAndShowsTheCurrentProgram)
     const auto before = parameterValues (processor);
     {
         const auto editor = openEditor (processor);
+        // The programs first, then the library.
         EXPECT_EQ (presetBoxOf (*editor).getText(), "Church Bell");
-        EXPECT_EQ (presetBoxOf (*editor).getNumItems(), 8);
+        EXPECT_EQ (presetBoxOf (*editor).getNumItems(), 8 + (int) PresetLibrary::all().size());
+        for (int program = 0; program < 8; ++program)
+            EXPECT_EQ (presetBoxOf (*editor).getItemText (program), processor.getProgramName (program));
         EXPECT_EQ (presetBoxOf (*editor).getItemId (7), 8);
+        EXPECT_EQ (presetBoxOf (*editor).getItemId (8), PresetPanel::firstEntryItem);
     }
     EXPECT_EQ (parameterValues (processor), before);
     EXPECT_EQ (processor.getCurrentProgram(), 0);

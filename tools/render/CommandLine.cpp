@@ -91,6 +91,13 @@ int runCommandLine (const juce::StringArray& arguments, const juce::File& defaul
         return 0;
     }
 
+    if (options.listPresets)
+    {
+        const auto list = presetList();
+        out << (list.isEmpty() ? juce::String ("No presets found\n") : list);
+        return 0;
+    }
+
     Score phrase;
     if (options.midiFile != juce::File())
     {
@@ -128,6 +135,11 @@ int runCommandLine (const juce::StringArray& arguments, const juce::File& defaul
     else if (options.program.isNotEmpty())
     {
         if (const auto error = selectProgram (plugin, options.program); error.isNotEmpty())
+            return fail (error, exitBadInput);
+    }
+    else if (options.preset != juce::File())
+    {
+        if (const auto error = applyPreset (plugin, options.preset); error.isNotEmpty())
             return fail (error, exitBadInput);
     }
 

@@ -1,5 +1,6 @@
 #include "RenderOptions.h"
 
+#include "plugin/presets/PresetLibrary.h"
 #include "plugin/settings/SettingsStateFormat.h"
 #include "plugin/settings/ShippedTunings.h"
 
@@ -41,6 +42,9 @@ juce::String usage()
            "                      (default: the VST3 just built, else the installed one,\n"
            "                      ~/.vst3 before the system's folders)\n"
            "  --program N|NAME    factory program by number (from 0) or name\n"
+           "  --preset NAME|FILE  a preset of the library or your own, by name or\n"
+           "                      Category/Name, or a preset file\n"
+           "  --list-presets      list the library's presets and your own, by category\n"
            "  --set ID=VALUE      parameter by identifier, value in its own units (repeatable)\n"
            "  --midi FILE         Standard MIDI File to play (default: a built-in phrase)\n"
            "  --each-program      play the phrase once with each factory program in turn\n"
@@ -88,9 +92,9 @@ ParsedOptions parseArguments (const juce::StringArray& arguments, const juce::Fi
     {
         const auto& option = arguments[i];
         const auto takesValue =
-            juce::StringArray { "--plugin",     "--program",  "--set",     "--midi",           "--seconds",       "--rate",
-                                "--block",      "--channels", "--out",     "--tuning",         "--mapping",       "--reference",
-                                "--bend-range", "--voices",   "--damping", "--velocity-curve", "--fixed-velocity" }
+            juce::StringArray { "--plugin",     "--program",  "--set",     "--midi",           "--seconds",        "--rate",
+                                "--block",      "--channels", "--out",     "--tuning",         "--mapping",        "--reference",
+                                "--bend-range", "--voices",   "--damping", "--velocity-curve", "--fixed-velocity", "--preset" }
                 .contains (option);
         if (takesValue && i + 1 >= arguments.size())
             return fail (option + " needs a value");
@@ -108,6 +112,20 @@ ParsedOptions parseArguments (const juce::StringArray& arguments, const juce::Fi
                 return fail ("--program needs a number or a name");
             o.program = value.trim();
         }
+        else if (option == "--preset")
+        {
+            // A file here, else a preset of the library or the user's by name.
+            o.preset = workingDirectory.getChildFile (value);
+            if (! o.preset.existsAsFile())
+            {
+                const auto entry = PresetLibrary::find (value);
+                if (! entry)
+                    return fail ("unknown preset '" + value + "' (--list-presets lists them)");
+                o.preset = entry->file;
+            }
+        }
+        else if (option == "--list-presets")
+            o.listPresets = true;
         else if (option == "--set")
         {
             const auto id = value.upToFirstOccurrenceOf ("=", false, false).trim();
@@ -214,6 +232,8 @@ ParsedOptions parseArguments (const juce::StringArray& arguments, const juce::Fi
             return fail ("unknown option '" + option + "' (see --help)");
     }
 
+    if ((o.preset != juce::File() ? 1 : 0) + (o.program.isNotEmpty() ? 1 : 0) + (o.eachProgram ? 1 : 0) > 1)
+        return fail ("--preset, --program and --each-program each choose the sound: give one of them");
     return parsed;
 }
 }

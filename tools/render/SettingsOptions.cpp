@@ -1,5 +1,8 @@
 #include "SettingsOptions.h"
 
+#include "plugin/presets/PresetFiles.h"
+#include "plugin/presets/PresetLibrary.h"
+#include "plugin/presets/PresetState.h"
 #include "plugin/settings/SettingsStateFormat.h"
 #include "plugin/settings/SoundSettings.h"
 #include "tuning/ScalaScale.h"
@@ -102,16 +105,22 @@ juce::String applySettings (juce::AudioPluginInstance& plugin, const SettingsReq
     if (request.isEmpty())
         return {};
 
-    // The settings the plug-in would take from its editor, checked the same way.
-    SoundSettings settings;
-    settings.bendRange = request.bendRange.value_or (SoundSettings::defaultBendRange);
-    settings.referencePitch = request.referencePitch.value_or (qel::KeyTuning::standardPitch);
-    settings.voices = request.voices.value_or (SoundSettings::defaultVoices);
-    settings.damping = request.damping.value_or (0.0f);
-    settings.velocityCurve = request.velocityCurve.value_or (VelocityCurve::linear);
-    settings.fixedVelocity = request.fixedVelocity.value_or (SoundSettings::defaultFixedVelocity);
-    settings.mpe = request.mpe;
-    settings.bellInTune = request.bellInTune;
+    auto state = readHostedState (plugin);
+    if (! state.tree.isValid())
+        return "the plug-in's state is not one sorvek-render can add settings to: the tuning and playing options work "
+               "with QEL SORVEK only";
+
+    // The settings the plug-in would take from its editor, checked the same way,
+    // over those it has.
+    auto settings = SoundSettings::fromValueTree (state.tree.getChildWithName (SettingsStateFormat::treeType));
+    settings.bendRange = request.bendRange.value_or (settings.bendRange);
+    settings.referencePitch = request.referencePitch.value_or (settings.referencePitch);
+    settings.voices = request.voices.value_or (settings.voices);
+    settings.damping = request.damping.value_or (settings.damping);
+    settings.velocityCurve = request.velocityCurve.value_or (settings.velocityCurve);
+    settings.fixedVelocity = request.fixedVelocity.value_or (settings.fixedVelocity);
+    settings.mpe = settings.mpe || request.mpe;
+    settings.bellInTune = settings.bellInTune || request.bellInTune;
     const auto take = [] (const juce::File& file, juce::String& name, juce::String& text)
     {
         if (file == juce::File())
@@ -129,11 +138,6 @@ juce::String applySettings (juce::AudioPluginInstance& plugin, const SettingsReq
         std::holds_alternative<juce::String> (keys))
         return std::get<juce::String> (keys);
 
-    auto state = readHostedState (plugin);
-    if (! state.tree.isValid())
-        return "the plug-in's state is not one sorvek-render can add settings to: the tuning and playing options work "
-               "with QEL SORVEK only";
-
     const auto saved = settings.toValueTree();
     for (const auto* type : { SettingsStateFormat::treeType, SettingsStateFormat::legacyTuningType })
         state.tree.removeChild (state.tree.getChildWithName (type), nullptr);
@@ -143,9 +147,52 @@ juce::String applySettings (juce::AudioPluginInstance& plugin, const SettingsReq
     // A plug-in that keeps settings saves them again, unless they are the
     // defaults, which it saves as nothing; one that knows no settings drops them.
     const bool isDefault = settings == SoundSettings {};
-    const auto kept = readHostedState (plugin).tree.getChildWithName (SettingsStateFormat::treeType);
-    if (isDefault ? kept.isValid() : ! kept.isEquivalentTo (saved))
+    const auto kept =
+        SoundSettings::fromValueTree (readHostedState (plugin).tree.getChildWithName (SettingsStateFormat::treeType));
+    if (isDefault ? kept != SoundSettings {} : ! kept.sameSound (settings))
         return "the plug-in took no settings from its state: the tuning and playing options work with QEL SORVEK only";
     return {};
+}
+
+juce::String applyPreset (juce::AudioPluginInstance& plugin, const juce::File& file)
+{
+    auto read = PresetFiles::read (file);
+    if (const auto* problem = std::get_if<juce::String> (&read))
+        return *problem;
+    const auto& sound = std::get<PresetSound> (read);
+
+    auto state = readHostedState (plugin);
+    if (! state.tree.isValid())
+        return "the plug-in's state is not one sorvek-render can give a preset to: presets work with QEL SORVEK only";
+    state.tree = PresetState::toState (sound, file.getFullPathName());
+    writeHostedState (plugin, state);
+
+    const auto kept =
+        SoundSettings::fromValueTree (readHostedState (plugin).tree.getChildWithName (SettingsStateFormat::treeType));
+    if (kept.presetName != sound.name || ! kept.sameSound (sound.settings))
+        return "the plug-in did not take the preset from its state: presets work with QEL SORVEK only";
+    return {};
+}
+
+juce::String presetList()
+{
+    juce::String list;
+    juce::String heading;
+    for (const auto& entry : PresetLibrary::all())
+    {
+        const auto next =
+            entry.isUser ? "My presets" + (entry.category.isEmpty() ? juce::String() : ": " + entry.category) : entry.category;
+        if (next != heading || list.isEmpty())
+            list << (list.isEmpty() ? "" : "\n") << (next.isEmpty() ? juce::String ("Library") : next) << "\n";
+        heading = next;
+        list << "  " << entry.name;
+        const auto read = PresetFiles::read (entry.file);
+        if (const auto* sound = std::get_if<PresetSound> (&read); sound != nullptr && sound->description.isNotEmpty())
+            list << " - " << sound->description;
+        else if (const auto* problem = std::get_if<juce::String> (&read))
+            list << " (unreadable: " << *problem << ")";
+        list << "\n";
+    }
+    return list;
 }
 }

@@ -26,7 +26,14 @@ struct SettingsRequest
 };
 
 // Checks the files as the plug-in reads them and hands the settings to it
-// through its saved state. Returns an empty string on success, else what went
-// wrong, in one line.
+// through its saved state, over those it has (a preset's). Returns an empty
+// string on success, else what went wrong, in one line.
 juce::String applySettings (juce::AudioPluginInstance& plugin, const SettingsRequest& request);
+
+// Plays the preset in the file, as the plug-in's editor loads it: its state, in
+// place of the plug-in's own. Empty, or what went wrong, in one line.
+juce::String applyPreset (juce::AudioPluginInstance& plugin, const juce::File& file);
+
+// The library's presets and the user's, by category, each with its aim.
+juce::String presetList();
 }
