@@ -100,13 +100,10 @@ void PresetPanel::refresh()
         text = status.name + modifiedMark;
     else if (status.program >= 0)
         id = status.program + 1;
+    else if (const int index = listedIndexOf (status); index >= 0)
+        id = firstEntryItem + index;
     else
-    {
         text = status.name;
-        for (size_t i = 0; i < listed.size(); ++i)
-            if (status.file.isNotEmpty() && listed[i].file.getFullPathName() == status.file)
-                id = firstEntryItem + (int) i;
-    }
 
     if (id > 0)
     {
@@ -141,9 +138,16 @@ int PresetPanel::currentPosition()
         return processor.getCurrentProgram();
     if (status.program >= 0)
         return status.program;
+    const int index = listedIndexOf (status);
+    return index < 0 ? -1 : programCount() + index;
+}
+
+int PresetPanel::listedIndexOf (const PresetSelection::Status& status) const
+{
     for (size_t i = 0; i < listed.size(); ++i)
-        if (status.file.isNotEmpty() && listed[i].file.getFullPathName() == status.file)
-            return programCount() + (int) i;
+        if (status.file.isNotEmpty() ? listed[i].file.getFullPathName() == status.file
+                                     : ! listed[i].isUser && listed[i].name == status.name)
+            return (int) i;
     return -1;
 }
 

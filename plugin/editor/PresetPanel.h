@@ -52,6 +52,9 @@ public:
 
 private:
     int currentPosition(); // in the order the arrows step: programs, then entries; -1 for none
+    // The entry a preset is: by its file, or, from no file (an LV2 host's library
+    // preset), the library's of its name; -1 for none.
+    int listedIndexOf (const PresetSelection::Status& status) const;
     void ask (const juce::String& title, const juce::String& text, const juce::String& initial,
               std::function<juce::String (const juce::String&)> then);
     void confirm (const juce::String& title, const juce::String& text, std::function<juce::String()> then);

@@ -6,7 +6,8 @@ jalv lists, sets and takes from presets and saved states.
 - `controls` lists the eight defaults right after start (percent in percent,
   Volume in decibels), and a MIDI note sent through JACK sounds.
 - `decay = ...` changes the sound: a note rings on, or is gone, a moment later.
-- `preset ...` sets the program's values.
+- `preset ...` sets the program's values; `presets` lists the library's presets
+  beside the programs, and loading one sets the values in its file.
 - A state saved by the build from before the ports (fixtures/properties-session)
   loads with the sound it was saved with: jalv leaves its ports at their defaults,
   and the plug-in keeps what the state says.
@@ -32,6 +33,7 @@ DEFAULTS = {"material": 0, "decay": 50, "bright": 50, "strike": 30, "inharm": 30
             "volume": -8}
 # Factory program 8, Deep Gong: what it sets, and the defaults for the rest.
 DEEP_GONG = dict(DEFAULTS, decay=100, bright=20, strike=60, inharm=80)
+LIBRARY = os.path.join(HERE, "..", "..", "data", "presets")
 # What the fixture's state holds.
 FIXTURE = dict(DEFAULTS, material=2, decay=90, bright=70, volume=-12)
 
@@ -66,12 +68,42 @@ class Jalv:
                 return {symbol: float(value) for symbol, value in re.findall(r"(\w+) = (-?[0-9.]+)", text)}
             time.sleep(0.2)
 
+    def presets(self, seconds=10):
+        """What `presets` lists now: each preset's URI and label."""
+        self.output.seek(0, os.SEEK_END)
+        start = self.output.tell()
+        self.command("presets", wait=0.5)
+        end = time.time() + seconds
+        listed, count = {}, -1
+        while time.time() < end and len(listed) != count:
+            count = len(listed)
+            time.sleep(0.5)
+            self.output.seek(start)
+            listed = dict(re.findall(r"(urn:\S+) \((.*)\)", self.output.read()))
+        return listed
+
     def stop(self):
         self.process.stdin.close()
         self.process.terminate()
         self.process.wait()
         self.output.seek(0)
         return self.output.read()
+
+
+def library():
+    """Each shipped preset's name and the port values its file gives (percent in
+    percent, Volume in decibels, Material by index)."""
+    materials = ["bell", "bar", "glass", "membrane"]
+    presets = {}
+    with open(os.path.join(LIBRARY, "shipped.txt")) as shipped:
+        for line in filter(None, map(str.strip, shipped)):
+            with open(os.path.join(LIBRARY, line), encoding="utf-8") as file:
+                keys = dict(re.findall(r"^(\w+) = (.*)$", file.read(), re.M))
+            values = {symbol: float(keys[symbol]) * (1 if symbol == "volume" else 100)
+                      for symbol in DEFAULTS if symbol != "material"}
+            values["material"] = materials.index(keys["material"].lower())
+            presets[keys["name"]] = values
+    return presets
 
 
 def near(values, expected):
@@ -129,6 +161,21 @@ def main():
         jalv.command("preset %s:preset8" % URI, wait=1.0)
         values = jalv.controls()
         check(near(values, dict(DEEP_GONG, space=0)), "the Deep Gong preset sets its values: " + show(values))
+
+        # The library, beside the programs; one with a tuning of its own, one without.
+        shipped = library()
+        listed = jalv.presets()
+        labels = set(listed.values())
+        check(len(shipped) >= 40 and set(shipped) <= labels and len(listed) == len(shipped) + 8,
+              "jalv lists the %d library presets and the 8 programs (%d listed)" % (len(shipped), len(listed)))
+        for name in ("Gong Ageng", "Xylophone"):
+            uri = next((uri for uri, label in listed.items() if label == name), None)
+            jalv.command("preset %s" % uri, wait=1.0)
+            values = jalv.controls()
+            check(uri is not None and near(values, shipped[name]),
+                  "the library's %s sets the values in its file: %s" % (name, show(values)))
+        peak = peak_of_note(jalv)
+        check(peak is not None and peak > 0.05, "a note sounds after a library preset (peak %s)" % peak)
         jalv.stop()
 
         # Loaded from the state the earlier build saved, and with its values set as ports.
