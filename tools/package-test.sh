@@ -55,6 +55,13 @@ while read -r scale; do
         || fail "sorvek-render does not play the shipped tuning $scale"
 done < data/tunings/shipped.txt
 
+# The preset library is installed where sorvek-render and the editor find it, and plays.
+listed=$(sorvek-render --list-presets | grep -c '^  ' || true)
+[ "$listed" -eq "$(grep -c . data/presets/shipped.txt)" ] \
+    || fail "sorvek-render lists $listed presets, not the $(grep -c . data/presets/shipped.txt) shipped"
+(cd "$scratch" && sorvek-render --seconds 0.5 --preset "Gamelan/Gong Ageng" --out preset.wav > /dev/null) \
+    || fail "sorvek-render does not play the installed library's Gong Ageng"
+
 # The Standalone starts on a virtual display and quits on an interrupt.
 xvfb-run -a -s "-screen 0 2560x1600x24" bash tests/formats/standalone.sh "$(command -v qel-sorvek)"
 

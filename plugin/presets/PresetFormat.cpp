@@ -285,8 +285,17 @@ std::variant<PresetSound, juce::String> parse (const juce::String& text)
     if (! formatSeen)
         return juce::String ("not a QEL SORVEK preset: it does not start with its format line");
 
+    // A file's name without its text names nothing.
+    auto& settings = reader.sound.settings;
+    if (! settings.hasScale())
+        settings.scaleName = {};
+    if (! settings.hasMapping())
+        settings.mappingName = {};
+
     // The tuning must make keys, as the settings menu would take it.
-    if (const auto keys = reader.sound.settings.keys(); std::holds_alternative<juce::String> (keys))
+    if (const auto keys = settings.keys (settings.scaleName.isEmpty() ? "the preset's scale" : juce::String(),
+                                         settings.mappingName.isEmpty() ? "the preset's mapping" : juce::String());
+        std::holds_alternative<juce::String> (keys))
         return std::get<juce::String> (keys);
     return reader.sound;
 }

@@ -43,6 +43,7 @@ TEST (RenderCommand, BadInputGetsOneLineAndNoFile)
     scratch.file ("a-folder.clap").createDirectory();
     scratch.file ("Empty.vst3").createDirectory();
     scratch.file ("a-folder").createDirectory();
+    scratch.file ("bad.sorvekpreset").replaceWithText ("format = 1\nvoices = 9\n");
     const auto inScratch = [&scratch] (const char* name) { return scratch.file (name).getFullPathName(); };
 
     struct Case
@@ -62,6 +63,9 @@ TEST (RenderCommand, BadInputGetsOneLineAndNoFile)
         { { "--midi", inScratch ("notes.txt") }, "not a Standard MIDI File" },
         { { "--program", "9" }, "unknown program '9'" },
         { { "--program", "Tubular Bells" }, "unknown program 'Tubular Bells'" },
+        { { "--preset", "Nope" }, "unknown preset 'Nope' (--list-presets lists them)" },
+        { { "--preset", inScratch ("bad.sorvekpreset") }, "bad.sorvekpreset: line 2: voices must be 8, 16, 32 or 64" },
+        { { "--preset", "Temple Bell", "--program", "1" }, "--preset, --program and --each-program each choose the sound" },
         { { "--set", "resonance=0.5" }, "unknown parameter 'resonance'" },
         { { "--set", "decay" }, "--set takes ID=VALUE" },
         { { "--set", "decay=1.5" }, "decay=1.5 is outside its range (0 to 1)" },
@@ -101,7 +105,7 @@ TEST (RenderCommand, BadInputGetsOneLineAndNoFile)
     }
 
     // Only what the test put there: no partial or temporary files.
-    EXPECT_EQ (scratch.count(), 7);
+    EXPECT_EQ (scratch.count(), 8);
 }
 
 TEST (RenderCommand, ABundleHoldingOnlyAnEffectIsRefused)
@@ -209,4 +213,45 @@ TEST (RenderCommand, EachProgramPlaysThePhraseWithEveryPreset)
         reader->read (&phrase, 0, 48000, (juce::int64) (program * 3.0 * 48000), true, true);
         EXPECT_GT (phrase.getMagnitude (0, 48000), 0.05f) << "program " << program;
     }
+}
+
+TEST (RenderCommand, PlaysAPresetByNameOrFileAndListsThemByCategory)
+{
+    ScratchFolder scratch;
+    const auto file = juce::File (qel::test::presetsFolder).getChildFile ("Gamelan/Gong Ageng.sorvekpreset");
+    const auto leftChannel = [&scratch] (juce::StringArray arguments)
+    {
+        const auto out = scratch.file ("out.wav");
+        arguments.addArray ({ "--seconds", "1", "--float", "--out", out.getFullPathName() });
+        const auto run = render (arguments);
+        EXPECT_EQ (run.exitCode, 0) << arguments.joinIntoString (" ") << "\n" << run.output;
+        std::vector<float> samples;
+        if (auto reader = openWav (out))
+        {
+            juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
+            reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
+            samples.assign (buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples());
+        }
+        return samples;
+    };
+
+    const auto byPath = leftChannel ({ "--preset", "Gamelan/Gong Ageng" });
+    ASSERT_FALSE (byPath.empty());
+    EXPECT_TRUE (leftChannel ({ "--preset", "gong ageng" }) == byPath);
+    EXPECT_TRUE (leftChannel ({ "--preset", file.getFullPathName() }) == byPath);
+    EXPECT_FALSE (leftChannel ({ "--program", "Deep Gong" }) == byPath);
+    // Its pelog tuning comes with it: without the preset's tuning it plays otherwise.
+    EXPECT_FALSE (leftChannel ({ "--preset", "Gong Ageng", "--tuning", "12-tet" }) == byPath);
+    if (juce::String (qel::test::builtClapModule).isNotEmpty())
+    {
+        EXPECT_TRUE (leftChannel ({ "--plugin", qel::test::builtClapModule, "--preset", "Gong Ageng" }) == byPath);
+    }
+
+    const auto list = render ({ "--list-presets" });
+    EXPECT_EQ (list.exitCode, 0);
+    for (const auto* line : { "Gamelan", "Textures",
+                              "  Gong Ageng - The great gong that closes each cycle: slow, deep and "
+                              "beating, in pelog" })
+        EXPECT_TRUE (list.lines().contains (line)) << line << "\n" << list.output;
+    EXPECT_GE (list.lines().size(), 45 + 6);
 }

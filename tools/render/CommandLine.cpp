@@ -137,9 +137,9 @@ int runCommandLine (const juce::StringArray& arguments, const juce::File& defaul
         if (const auto error = selectProgram (plugin, options.program); error.isNotEmpty())
             return fail (error, exitBadInput);
     }
-    else if (options.preset != juce::File())
+    else if (options.preset.isNotEmpty())
     {
-        if (const auto error = applyPreset (plugin, options.preset); error.isNotEmpty())
+        if (const auto error = applyPreset (plugin, options.preset, juce::File::getCurrentWorkingDirectory()); error.isNotEmpty())
             return fail (error, exitBadInput);
     }
 

@@ -1,6 +1,5 @@
 #include "RenderOptions.h"
 
-#include "plugin/presets/PresetLibrary.h"
 #include "plugin/settings/SettingsStateFormat.h"
 #include "plugin/settings/ShippedTunings.h"
 
@@ -114,15 +113,9 @@ ParsedOptions parseArguments (const juce::StringArray& arguments, const juce::Fi
         }
         else if (option == "--preset")
         {
-            // A file here, else a preset of the library or the user's by name.
-            o.preset = workingDirectory.getChildFile (value);
-            if (! o.preset.existsAsFile())
-            {
-                const auto entry = PresetLibrary::find (value);
-                if (! entry)
-                    return fail ("unknown preset '" + value + "' (--list-presets lists them)");
-                o.preset = entry->file;
-            }
+            if (value.trim().isEmpty())
+                return fail ("--preset needs a name or a file");
+            o.preset = value.trim();
         }
         else if (option == "--list-presets")
             o.listPresets = true;
@@ -232,7 +225,7 @@ ParsedOptions parseArguments (const juce::StringArray& arguments, const juce::Fi
             return fail ("unknown option '" + option + "' (see --help)");
     }
 
-    if ((o.preset != juce::File() ? 1 : 0) + (o.program.isNotEmpty() ? 1 : 0) + (o.eachProgram ? 1 : 0) > 1)
+    if ((o.preset.isNotEmpty() ? 1 : 0) + (o.program.isNotEmpty() ? 1 : 0) + (o.eachProgram ? 1 : 0) > 1)
         return fail ("--preset, --program and --each-program each choose the sound: give one of them");
     return parsed;
 }

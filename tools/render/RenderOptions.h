@@ -14,7 +14,7 @@ struct RenderOptions
 {
     juce::File plugin;
     juce::String program;                                          // number or name; empty for none
-    juce::File preset;                                             // a preset file; none for none
+    juce::String preset;                                           // a preset's name or file; empty for none
     std::vector<std::pair<juce::String, juce::String>> parameters; // parameter id, plain value
     juce::File midiFile;                                           // none: the built-in demo phrase
     SettingsRequest settings;                                      // the tuning and playing options

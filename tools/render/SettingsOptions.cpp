@@ -154,8 +154,17 @@ juce::String applySettings (juce::AudioPluginInstance& plugin, const SettingsReq
     return {};
 }
 
-juce::String applyPreset (juce::AudioPluginInstance& plugin, const juce::File& file)
+juce::String applyPreset (juce::AudioPluginInstance& plugin, const juce::String& preset, const juce::File& workingDirectory)
 {
+    auto file = workingDirectory.getChildFile (preset);
+    if (! file.existsAsFile())
+    {
+        const auto entry = PresetLibrary::find (preset);
+        if (! entry)
+            return "unknown preset '" + preset + "' (--list-presets lists them)";
+        file = entry->file;
+    }
+
     auto read = PresetFiles::read (file);
     if (const auto* problem = std::get_if<juce::String> (&read))
         return *problem;

@@ -30,9 +30,11 @@ struct SettingsRequest
 // string on success, else what went wrong, in one line.
 juce::String applySettings (juce::AudioPluginInstance& plugin, const SettingsRequest& request);
 
-// Plays the preset in the file, as the plug-in's editor loads it: its state, in
-// place of the plug-in's own. Empty, or what went wrong, in one line.
-juce::String applyPreset (juce::AudioPluginInstance& plugin, const juce::File& file);
+// Plays a preset, as the plug-in's editor loads it: its state, in place of the
+// plug-in's own. `preset` is a file (relative to `workingDirectory`), else a
+// preset of the user's or the library's by name or "Category/Name". Empty, or
+// what went wrong, in one line.
+juce::String applyPreset (juce::AudioPluginInstance& plugin, const juce::String& preset, const juce::File& workingDirectory);
 
 // The library's presets and the user's, by category, each with its aim.
 juce::String presetList();
