@@ -1,5 +1,6 @@
 #include "plugin/presets/PresetFormat.h"
 
+#include "plugin/presets/StrictUtf8.h"
 #include "plugin/settings/SettingsStateFormat.h"
 
 #include <charconv>
@@ -236,7 +237,8 @@ std::variant<PresetSound, juce::String> parse (const void* data, std::size_t num
         return juce::String ("the file is larger than a preset can be (512 KB)");
     const auto* bytes = static_cast<const char*> (data);
     if (numBytes > 0
-        && (std::memchr (bytes, 0, numBytes) != nullptr || ! juce::CharPointer_UTF8::isValidString (bytes, (int) numBytes)))
+        && (std::memchr (bytes, 0, numBytes) != nullptr
+            || ! StrictUtf8::isValid (reinterpret_cast<const unsigned char*> (bytes), numBytes)))
         return juce::String ("the file is not text (UTF-8)");
     return parse (juce::String::fromUTF8 (bytes, (int) numBytes));
 }

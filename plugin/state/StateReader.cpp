@@ -1,5 +1,7 @@
 #include "plugin/state/StateReader.h"
 
+#include "plugin/presets/StrictUtf8.h"
+
 namespace StateReader
 {
 namespace
@@ -19,58 +21,6 @@ enum Marker : char
     arrayMarker = 7,
     binaryMarker = 8,
 };
-
-// Strict UTF-8 up to the first zero byte: no stray continuation bytes, no
-// overlong forms, no surrogates, nothing above U+10FFFF. The framework's own
-// check lets through sequences it then rewrites differently.
-bool isStrictUTF8 (const unsigned char* bytes, size_t size)
-{
-    for (size_t i = 0; i < size && bytes[i] != 0;)
-    {
-        const unsigned lead = bytes[i];
-        if (lead < 0x80)
-        {
-            ++i;
-            continue;
-        }
-
-        size_t extra = 0;
-        unsigned codePoint = 0, smallest = 0;
-        if ((lead & 0xe0) == 0xc0)
-        {
-            extra = 1;
-            codePoint = lead & 0x1f;
-            smallest = 0x80;
-        }
-        else if ((lead & 0xf0) == 0xe0)
-        {
-            extra = 2;
-            codePoint = lead & 0x0f;
-            smallest = 0x800;
-        }
-        else if ((lead & 0xf8) == 0xf0)
-        {
-            extra = 3;
-            codePoint = lead & 0x07;
-            smallest = 0x10000;
-        }
-        else
-            return false;
-
-        if (i + extra >= size)
-            return false;
-        for (size_t j = 1; j <= extra; ++j)
-        {
-            if ((bytes[i + j] & 0xc0) != 0x80)
-                return false;
-            codePoint = (codePoint << 6) | (bytes[i + j] & 0x3fu);
-        }
-        if (codePoint < smallest || codePoint > 0x10ffff || (codePoint >= 0xd800 && codePoint <= 0xdfff))
-            return false;
-        i += extra + 1;
-    }
-    return true;
-}
 
 class Reader
 {
@@ -120,7 +70,7 @@ private:
     // saved state holding it could not be read again: treat it as where the data ends.
     juce::String fromUTF8 (const juce::MemoryOutputStream& bytes)
     {
-        if (! isStrictUTF8 (static_cast<const unsigned char*> (bytes.getData()), bytes.getDataSize()))
+        if (! StrictUtf8::isValid (static_cast<const unsigned char*> (bytes.getData()), bytes.getDataSize()))
         {
             corrupt = true;
             return {};

@@ -1,6 +1,6 @@
+#include "plugin/presets/PresetFormat.h"
 #include "BuildPaths.h"
 #include "plugin/presets/PresetFiles.h"
-#include "plugin/presets/PresetFormat.h"
 #include "plugin/presets/PresetLibrary.h"
 
 #include <gtest/gtest.h>
@@ -66,10 +66,13 @@ TEST (PresetFormat, BadFilesSayWhatIsWrongInOneLine)
     }
 
     // Bytes that are not text, and more than any preset holds, are not read as text at all.
-    const char binary[] = "format = 1\n\xff\xfe\x00name";
-    const auto notText = PresetFormat::parse (binary, sizeof (binary));
-    ASSERT_TRUE (std::holds_alternative<juce::String> (notText));
-    EXPECT_EQ (std::get<juce::String> (notText), "the file is not text (UTF-8)");
+    // Nor are sequences the framework would read past the end of a line (a lead byte cut short).
+    for (const auto& bytes : { std::string ("format = 1\n\xff\xfe\0name", 18), std::string ("format = 1\nname = a\xc3\xe0\n") })
+    {
+        const auto notText = PresetFormat::parse (bytes.data(), bytes.size());
+        ASSERT_TRUE (std::holds_alternative<juce::String> (notText)) << bytes;
+        EXPECT_EQ (std::get<juce::String> (notText), "the file is not text (UTF-8)");
+    }
     juce::MemoryBlock huge (PresetFormat::maximumBytes + 1, true);
     huge.fillWith ('#');
     const auto tooLarge = PresetFormat::parse (huge.getData(), huge.getSize());
@@ -138,8 +141,8 @@ TEST (PresetFormat, EveryShippedPresetReadsHasItsAimAndIsListed)
     sortedList.sort (false);
     EXPECT_EQ (found, sortedList);
 
-    const juce::StringArray categories { "Bars and Mallets", "Bells and Chimes", "Gamelan", "Glass", "Membranes and Drums",
-                                         "Textures" };
+    const juce::StringArray categories { "Bars and Mallets",    "Bells and Chimes", "Gamelan", "Glass",
+                                         "Membranes and Drums", "Textures" };
     juce::StringArray names;
     for (const auto& path : listed)
     {

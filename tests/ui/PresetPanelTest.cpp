@@ -201,8 +201,8 @@ TEST (PresetPanel, BadFilesUnwritableFoldersAndAFullDiskChangeNothing)
     ASSERT_EQ (chmod (PresetLibrary::userFolder().getFullPathName().toRawUTF8(), 0555), 0);
     ASSERT_EQ (chmod (user.data().getFullPathName().toRawUTF8(), 0755), 0);
     ASSERT_EQ (chmod (user.config().getFullPathName().toRawUTF8(), 0755), 0);
-    for (const auto& act : std::vector<std::function<juce::String()>> { [&] { return panel.save(); },
-                                                                        [&] { return panel.saveAs ("New"); } })
+    for (const auto& act :
+         std::vector<std::function<juce::String()>> { [&] { return panel.save(); }, [&] { return panel.saveAs ("New"); } })
     {
         const auto problem = asPlainUser (act);
         EXPECT_TRUE (problem.startsWith ("Cannot write in " + PresetLibrary::userFolder().getFullPathName())) << problem;
