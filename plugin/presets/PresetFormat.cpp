@@ -51,6 +51,8 @@ std::optional<juce::String> unquoted (const juce::String& value)
     for (auto p = value.getCharPointer() + 1;; ++p)
     {
         auto c = *p;
+        if (c == 0) // the closing quote was escaped
+            return std::nullopt;
         if (c == '"')
             return (p + 1).isEmpty() ? std::optional<juce::String> (result) : std::nullopt;
         if (c == '\\')

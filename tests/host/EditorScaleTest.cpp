@@ -18,9 +18,11 @@ constexpr int unscaledWidth = 720, unscaledHeight = 400;
 constexpr int wineGlassProgram = 2, handDrumProgram = 3;
 
 // What is drawn anew on purpose: the keyboard's ends, whose narrower scroll
-// buttons leave the first key's label whole, and the material's selector, whose
-// longest name reads whole.
-const std::vector<juce::Rectangle<int>> redrawn { { 18, 314, 21, 62 }, { 690, 314, 12, 62 }, { 20, 114, 82, 48 } };
+// buttons leave the first key's label whole, the material's selector, whose
+// longest name reads whole, and the preset arrows under the preset selector.
+const std::vector<juce::Rectangle<int>> redrawn {
+    { 18, 314, 21, 62 }, { 690, 314, 12, 62 }, { 20, 114, 82, 48 }, { 658, 63, 40, 15 }
+};
 // The title "SORVEK": large text, whose edges show how sharply it was drawn.
 const juce::Rectangle<int> title (20, 28, 120, 30);
 

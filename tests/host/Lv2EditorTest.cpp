@@ -122,9 +122,16 @@ TEST (Lv2Editor, AValueAndAProgramChosenInTheEditorReachTheHostsControls)
     }
     EXPECT_NEAR (decay->getValue(), 0.5f, 1.0e-6f);
 
-    // Deep Gong, the last of the eight programs in the menu the selector opens:
-    // every port it sets moves.
-    for (int attempt = 0; attempt < 3 && ! near (decay, 1.0f); ++attempt)
+    // Marimba, the second of the eight programs in the menu the selector opens
+    // (the first is chosen already): every port it sets moves. The library's
+    // categories follow the programs, a row each, after a separator.
+    juce::StringArray categories;
+    for (const auto& path :
+         juce::StringArray::fromLines (juce::File (qel::test::presetsFolder).getChildFile ("shipped.txt").loadFileAsString()))
+        if (path.isNotEmpty())
+            categories.addIfNotAlreadyThere (path.upToFirstOccurrenceOf ("/", false, false));
+    const int rows = 8 + categories.size();
+    for (int attempt = 0; attempt < 3 && ! near (decay, 0.25f); ++attempt)
     {
         const auto before = pointer.mappedWindows();
         juce::Rectangle<int> menu;
@@ -145,15 +152,15 @@ TEST (Lv2Editor, AValueAndAProgramChosenInTheEditorReachTheHostsControls)
             if (std::find (before.begin(), before.end(), window) == before.end() && window.getHeight() > menu.getHeight())
                 menu = window;
         // The menu picks the item it has highlighted: let it see the pointer arrive first.
-        const auto itemX = menu.getCentreX(), itemY = menu.getY() + menu.getHeight() * 15 / 16;
+        const auto itemX = menu.getCentreX(), itemY = menu.getY() + menu.getHeight() * 3 / (2 * rows);
         pointer.moveTo (itemX, itemY);
         run (200);
         pointer.click (itemX, itemY);
-        run (0, [&] { return near (decay, 1.0f); });
+        run (0, [&] { return near (decay, 0.25f); });
     }
-    EXPECT_NEAR (decay->getValue(), 1.0f, 1.0e-6f);
-    EXPECT_NEAR (byName (plugin, "Brightness")->getValue(), 0.2f, 1.0e-6f);
-    EXPECT_NEAR (byName (plugin, "Inharmonic")->getValue(), 0.8f, 1.0e-6f);
+    EXPECT_NEAR (decay->getValue(), 0.25f, 1.0e-6f);
+    EXPECT_NEAR (byName (plugin, "Brightness")->getValue(), 0.4f, 1.0e-6f);
+    EXPECT_NEAR (byName (plugin, "Strike")->getValue(), 0.5f, 1.0e-6f);
     EXPECT_NEAR (space->getValue(), 0.35f, 1.0e-6f);
 
     editor->removeFromDesktop();

@@ -87,13 +87,20 @@ TEST (Lv2, BundleLoadsWithTheSameIdentityAndParameters)
         EXPECT_NE (byName (*plugin, name), nullptr) << name;
     EXPECT_NEAR (byName (*plugin, "Volume")->getCurrentValueAsText().getFloatValue(), -8.0f, 1.0e-4f);
 
-    // LV2 presets carry no order; the eight are there by name.
+    // LV2 presets carry no order; the eight programs and the library are there by name.
     juce::StringArray programs;
     for (int i = 0; i < plugin->getNumPrograms(); ++i)
         programs.add (plugin->getProgramName (i));
+    juce::StringArray expectedPrograms { "Church Bell", "Marimba", "Wine Glass", "Hand Drum",
+                                         "Glass Pad",   "Gamelan", "Music Box",  "Deep Gong" };
+    juce::StringArray library;
+    library.addLines (juce::File (qel::test::presetsFolder).getChildFile ("shipped.txt").loadFileAsString());
+    library.removeEmptyStrings();
+    for (const auto& path : library)
+        expectedPrograms.add (path.fromLastOccurrenceOf ("/", false, false).upToLastOccurrenceOf (".", false, false));
     programs.sort (false);
-    EXPECT_EQ (programs.joinIntoString (", "),
-               "Church Bell, Deep Gong, Gamelan, Glass Pad, Hand Drum, Marimba, Music Box, Wine Glass");
+    expectedPrograms.sort (false);
+    EXPECT_EQ (programs, expectedPrograms);
 }
 
 TEST (Lv2, RendersTheSameAsTheVst3ForTheSameNotesAndSettings)

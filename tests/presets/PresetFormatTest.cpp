@@ -54,6 +54,7 @@ TEST (PresetFormat, BadFilesSayWhatIsWrongInOneLine)
         { header + "mpe = yes\n", "line 3: mpe must be 0 or 1" },
         { header + "decay = 0.1\n\ndecay = 0.2\n", "line 5: decay is given twice" },
         { header + "name = \"Bell\n", "line 3: name: the quoted text is not closed" },
+        { header + "name = \"Bell\\\"\n", "line 3: name: the quoted text is not closed" },
         { header + "scale = \"! x\\q\"\n", "line 3: scale: the quoted text is not closed, or holds an unknown escape" },
         { header + "scale = \"! broken\\nnot a count\\n\"\n", "the preset's scale: " },
         { header + "decay 0.4\n", "line 3: \"decay 0.4\" is not a \"key = value\" line" },
