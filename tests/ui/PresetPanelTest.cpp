@@ -21,6 +21,14 @@ std::unique_ptr<SorvekEditor> openEditor (SorvekProcessor& processor)
     return std::unique_ptr<SorvekEditor> (dynamic_cast<SorvekEditor*> (processor.createEditorIfNeeded()));
 }
 
+// An editor on a prepared processor, for a user of the test's own.
+struct OpenEditor
+{
+    const TemporaryUser user;
+    ProcessorRig rig;
+    std::unique_ptr<SorvekEditor> editor = openEditor (rig.processor);
+};
+
 juce::ComboBox& boxOf (SorvekEditor& editor)
 {
     return dynamic_cast<juce::ComboBox&> (*editor.getChildComponent (presetBoxIndex));
@@ -72,12 +80,11 @@ juce::String asPlainUser (const std::function<juce::String()>& act)
 
 TEST (PresetPanel, SavesListsLoadsRenamesAndDeletesTheMusiciansOwn)
 {
-    const TemporaryUser user;
-    ProcessorRig rig;
+    OpenEditor open;
+    auto& rig = open.rig;
     auto& processor = rig.processor;
-    auto editor = openEditor (processor);
-    auto& panel = editor->presetPanel();
-    auto& box = boxOf (*editor);
+    auto& panel = open.editor->presetPanel();
+    auto& box = boxOf (*open.editor);
     EXPECT_EQ (box.getText(), "Church Bell");
     EXPECT_FALSE (panel.isOwnPreset());
 
@@ -162,12 +169,11 @@ TEST (PresetPanel, ArrowsStepThroughProgramsThenTheLibraryAndWrapAround)
 
 TEST (PresetPanel, BadFilesUnwritableFoldersAndAFullDiskChangeNothing)
 {
-    const TemporaryUser user;
-    ProcessorRig rig;
+    OpenEditor open;
+    auto& rig = open.rig;
     auto& processor = rig.processor;
-    auto editor = openEditor (processor);
-    auto& panel = editor->presetPanel();
-    auto& box = boxOf (*editor);
+    auto& panel = open.editor->presetPanel();
+    auto& box = boxOf (*open.editor);
     const juce::TemporaryFile scratch;
     ASSERT_TRUE (scratch.getFile().createDirectory());
 
@@ -199,8 +205,8 @@ TEST (PresetPanel, BadFilesUnwritableFoldersAndAFullDiskChangeNothing)
     const auto keptText = kept.loadFileAsString();
     rig.setParameter ("decay", 0.11f);
     ASSERT_EQ (chmod (PresetLibrary::userFolder().getFullPathName().toRawUTF8(), 0555), 0);
-    ASSERT_EQ (chmod (user.data().getFullPathName().toRawUTF8(), 0755), 0);
-    ASSERT_EQ (chmod (user.config().getFullPathName().toRawUTF8(), 0755), 0);
+    ASSERT_EQ (chmod (open.user.data().getFullPathName().toRawUTF8(), 0755), 0);
+    ASSERT_EQ (chmod (open.user.config().getFullPathName().toRawUTF8(), 0755), 0);
     for (const auto& act :
          std::vector<std::function<juce::String()>> { [&] { return panel.save(); }, [&] { return panel.saveAs ("New"); } })
     {
