@@ -119,8 +119,9 @@ TEST (PresetSound, EveryLibrarySoundSoundsWithoutClippingAndEndsWithinTheReporte
         EXPECT_LT (peak, 1.0f) << sound.name << " clips";
         const double ringsFor = (lastLoud - releasedAt) / rate;
         EXPECT_LT (ringsFor, tail) << sound.name << " rings on past the reported tail";
-        RecordProperty ((sound.name + " peak dBFS").toStdString(),
-                        juce::String (juce::Decibels::gainToDecibels (peak), 1).toStdString());
+        RecordProperty (sound.name.toStdString(), (juce::String (juce::Decibels::gainToDecibels (peak), 1) + " dBFS, rings "
+                                                   + juce::String (ringsFor, 1) + " s of a " + juce::String (tail, 1) + " s tail")
+                                                      .toStdString());
     }
 }
 
