@@ -40,12 +40,14 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_
 list(TRANSFORM shipped_tunings PREPEND data/tunings/)
 install(FILES ${shipped_tunings} DESTINATION ${CMAKE_INSTALL_DATADIR}/qel-sorvek/tunings)
 
-# The preset library is what data/presets/shipped.txt lists, "Category/Name.sorvekpreset" a line.
+# The preset library is what data/presets/shipped.txt lists, "Category/Name.sorvekpreset" a line;
+# a component of its own, which a per-user install puts beside the user's own presets, not among them.
 file(STRINGS data/presets/shipped.txt shipped_presets)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/data/presets/shipped.txt)
 foreach(preset IN LISTS shipped_presets)
     get_filename_component(category "${preset}" DIRECTORY)
-    install(FILES "data/presets/${preset}" DESTINATION "${CMAKE_INSTALL_DATADIR}/qel-sorvek/presets/${category}")
+    install(FILES "data/presets/${preset}" DESTINATION "${CMAKE_INSTALL_DATADIR}/qel-sorvek/presets/${category}"
+            COMPONENT library)
 endforeach()
 
 install(FILES LICENSE README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -11,6 +11,7 @@ namespace PresetLibrary
 namespace
 {
 constexpr const char* folderName = "qel-sorvek/presets";
+constexpr const char* userLibraryName = "qel-sorvek/library";
 
 bool runsFromBuildTree()
 {
@@ -25,7 +26,10 @@ juce::File userFolder()
 
 juce::Array<juce::File> libraryFolders()
 {
+    // A per-user install keeps the library apart from the user's own presets.
     juce::Array<juce::File> folders;
+    if (const auto own = xdg::dataHome().getChildFile (userLibraryName); own.isDirectory())
+        folders.add (own);
     for (const auto& folder : xdg::dataFolders())
         if (folder != xdg::dataHome() && folder.getChildFile (folderName).isDirectory())
             folders.add (folder.getChildFile (folderName));

@@ -6,9 +6,10 @@
 #include <vector>
 
 // Where presets are: the library installed with the plug-in, in
-// qel-sorvek/presets under each of $XDG_DATA_DIRS (where none is installed and
-// the program runs from its build tree, the source tree's), and the musician's
-// own under $XDG_DATA_HOME/qel-sorvek/presets. Sub-folders are categories.
+// qel-sorvek/presets under each of $XDG_DATA_DIRS, or for one user in
+// $XDG_DATA_HOME/qel-sorvek/library (where none is installed and the program runs
+// from its build tree, the source tree's); and the musician's own under
+// $XDG_DATA_HOME/qel-sorvek/presets. Sub-folders are categories.
 namespace PresetLibrary
 {
 struct Entry
