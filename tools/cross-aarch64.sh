@@ -44,7 +44,10 @@ cmake --build build-aarch64 --target QelSorvek_VST3 QelSorvek_LV2 sorvek-render 
 
 run=(env)
 [ -n "${DISPLAY:-}" ] || run=(xvfb-run -a -s "-screen 0 2560x1600x24")
-"${run[@]}" ctest --test-dir build-aarch64 --output-on-failure -L unit -j2
+# The preset library's renders check the sounds, not the processor: the engine's
+# equality with the straightforward formulas (and the render below) covers
+# aarch64, and under the emulator they would take minutes.
+"${run[@]}" ctest --test-dir build-aarch64 --output-on-failure -L unit -j2 -E "^PresetSound[.]EveryLibrarySound"
 
 # The eight factory presets in turn, as 32-bit floats, on both processors.
 [ -x build/tools/render/sorvek-render ] || { tools/configure.sh > /dev/null; cmake --build build --target sorvek-render; }
@@ -55,4 +58,12 @@ if ! cmp build/each-program-x86_64.wav build-aarch64/each-program-aarch64.wav; t
     echo "cross-aarch64: the aarch64 render differs from the x86-64 render" >&2
     exit 1
 fi
-echo "cross-aarch64: the aarch64 render equals the x86-64 render sample for sample"
+# And a library preset with a tuning of its own.
+build/tools/render/sorvek-render --preset "Gamelan/Gong Ageng" --seconds 3 --float --out build/preset-x86_64.wav > /dev/null
+qemu-aarch64-static -L / build-aarch64/tools/render/sorvek-render --preset "Gamelan/Gong Ageng" --seconds 3 --float \
+    --out build-aarch64/preset-aarch64.wav > /dev/null
+if ! cmp build/preset-x86_64.wav build-aarch64/preset-aarch64.wav; then
+    echo "cross-aarch64: the aarch64 render of a preset differs from the x86-64 render" >&2
+    exit 1
+fi
+echo "cross-aarch64: the aarch64 renders equal the x86-64 renders sample for sample"

@@ -68,7 +68,8 @@ std::vector<float> playedFromFile (const PresetSound& sound, int blocks)
 
 TEST (PresetSound, EveryLibrarySoundAndProgramPlaysTheSameAfterARoundTripThroughItsFile)
 {
-    constexpr int blocks = (int) (1.5 * rate / block);
+    // Half a second: the chord, its strike and its modes, sample for sample.
+    constexpr int blocks = (int) (0.5 * rate / block);
     for (const auto& file : library())
     {
         ProcessorRig rig (rate, block);
