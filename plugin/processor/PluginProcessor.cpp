@@ -25,7 +25,7 @@ bool isAllSoundOff (const juce::MidiMessageMetadata& event) noexcept
 SorvekProcessor::SorvekProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       apvts (*this, nullptr, "PARAMETERS", Params::createLayout()),
-      presetSelection ([this] (int program) { return programValues (program); },
+      presetSelection ([this] (int program) { return valuesOfProgram (program); },
                        [this] (int program) { return getProgramName (program); })
 {
     voiceParams.material = apvts.getRawParameterValue (Params::ID::material);
@@ -227,7 +227,7 @@ void SorvekProcessor::restoreState (juce::ValueTree state)
     presetSelection.restored (savedSettings, currentSound());
 }
 
-std::vector<std::pair<std::size_t, float>> SorvekProcessor::programValues (int program) const
+std::vector<std::pair<std::size_t, float>> SorvekProcessor::valuesOfProgram (int program) const
 {
     std::vector<std::pair<std::size_t, float>> values;
     const auto& presets = Presets::getFactoryPresets();

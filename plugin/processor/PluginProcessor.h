@@ -101,7 +101,7 @@ private:
     PresetSelection presetSelection;
 
     void restoreState (juce::ValueTree state);
-    std::vector<std::pair<std::size_t, float>> programValues (int program) const;
+    std::vector<std::pair<std::size_t, float>> valuesOfProgram (int program) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SorvekProcessor)
 };
