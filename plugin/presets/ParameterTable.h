@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
+#include <string_view>
 
 // The eight host parameters as plain data: what the parameter layout builds, and
 // what a preset file names, checks and fills in. Identifiers, order and ranges
@@ -53,4 +55,13 @@ inline constexpr std::array<Range, 8> ranges { {
 } };
 
 inline constexpr std::size_t count = ranges.size();
+
+// A parameter's place in the host's order, by its identifier.
+constexpr std::optional<std::size_t> indexOf (std::string_view id) noexcept
+{
+    for (std::size_t i = 0; i < count; ++i)
+        if (id == ranges[i].id)
+            return i;
+    return std::nullopt;
+}
 }

@@ -10,7 +10,7 @@ std::variant<PresetSound, juce::String> read (const juce::File& file)
     if (file.isDirectory() || ! file.existsAsFile())
         return fileName + ": the file cannot be read";
     if (file.getSize() > (juce::int64) PresetFormat::maximumBytes)
-        return fileName + ": the file is larger than a preset can be (512 KB)";
+        return fileName + ": " + PresetFormat::tooLarge;
 
     juce::MemoryBlock bytes;
     if (! file.loadFileAsData (bytes))
@@ -42,7 +42,7 @@ juce::String write (const juce::File& file, const PresetSound& sound)
         if (out.getStatus().failed())
             return "Cannot write " + file.getFileName() + ": " + out.getStatus().getErrorMessage();
     }
-    // What was written must read back whole before it replaces anything.
+    // Every byte must be there before it replaces anything: a full disk can cut a write short.
     if (temporary.getFile().getSize() != (juce::int64) text.getNumBytesAsUTF8())
         return "Cannot write " + file.getFileName() + ": the disk may be full";
     if (! temporary.overwriteTargetFileWithTemporary())

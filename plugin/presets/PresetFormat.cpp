@@ -26,19 +26,16 @@ std::optional<double> numberOf (const juce::String& text)
     return value;
 }
 
-juce::String numberText (double value)
+// The shortest text that reads back as the same float or double.
+template <typename Number>
+juce::String numberText (Number value)
 {
     char buffer[64] {};
     const auto result = std::to_chars (std::begin (buffer), std::end (buffer), value);
     return juce::String (buffer, (size_t) (result.ptr - buffer));
 }
 
-juce::String numberText (float value)
-{
-    char buffer[64] {};
-    const auto result = std::to_chars (std::begin (buffer), std::end (buffer), value);
-    return juce::String (buffer, (size_t) (result.ptr - buffer));
-}
+constexpr const char* notAPreset = "not a QEL SORVEK preset: it does not start with its format line";
 
 // A quoted text's content with its escapes undone; none where it is not closed
 // at the line's end or holds an unknown escape.
@@ -225,9 +222,8 @@ struct Reader
             into = into.replaceCharacters ("\r\n\t", "   ").trim();
             return true;
         }
-        for (std::size_t i = 0; i < Params::count; ++i)
-            if (key == Params::ranges[i].id)
-                return parameter (i, value);
+        if (const auto index = Params::indexOf (key.toStdString()))
+            return parameter (*index, value);
         return setting (key, value);
     }
 };
@@ -236,7 +232,7 @@ struct Reader
 std::variant<PresetSound, juce::String> parse (const void* data, std::size_t numBytes)
 {
     if (numBytes > maximumBytes)
-        return juce::String ("the file is larger than a preset can be (512 KB)");
+        return juce::String (tooLarge);
     const auto* bytes = static_cast<const char*> (data);
     if (numBytes > 0
         && (std::memchr (bytes, 0, numBytes) != nullptr
@@ -271,7 +267,7 @@ std::variant<PresetSound, juce::String> parse (const juce::String& text)
         {
             int writtenBy = 0;
             if (key != format)
-                return juce::String ("not a QEL SORVEK preset: it does not start with its format line");
+                return juce::String (notAPreset);
             if (! reader.whole (key, value, 1, std::numeric_limits<int>::max(), writtenBy))
                 return reader.problem;
             formatSeen = true;
@@ -287,7 +283,7 @@ std::variant<PresetSound, juce::String> parse (const juce::String& text)
     }
 
     if (! formatSeen)
-        return juce::String ("not a QEL SORVEK preset: it does not start with its format line");
+        return juce::String (notAPreset);
 
     // A file's name without its text names nothing.
     auto& settings = reader.sound.settings;

@@ -15,6 +15,7 @@ namespace PresetFormat
 inline constexpr int version = 1;
 inline constexpr const char* extension = ".sorvekpreset";
 inline constexpr std::size_t maximumBytes = 512 * 1024; // two tuning files, escaped, and room
+inline constexpr const char* tooLarge = "the file is larger than a preset can be (512 KB)";
 
 inline constexpr const char* format = "format";
 inline constexpr const char* name = "name";

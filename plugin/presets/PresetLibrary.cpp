@@ -1,7 +1,7 @@
 #include "plugin/presets/PresetLibrary.h"
 
-#include "BuildTreeData.h"
 #include "plugin/presets/PresetFormat.h"
+#include "plugin/settings/BuildTree.h"
 #include "plugin/settings/XdgFolders.h"
 
 #include <algorithm>
@@ -12,11 +12,6 @@ namespace
 {
 constexpr const char* folderName = "qel-sorvek/presets";
 constexpr const char* userLibraryName = "qel-sorvek/library";
-
-bool runsFromBuildTree()
-{
-    return juce::File::getSpecialLocation (juce::File::currentExecutableFile).isAChildOf (juce::File (qel::settings::buildTree));
-}
 }
 
 juce::File userFolder()
@@ -33,8 +28,8 @@ juce::Array<juce::File> libraryFolders()
     for (const auto& folder : xdg::dataFolders())
         if (folder != xdg::dataHome() && folder.getChildFile (folderName).isDirectory())
             folders.add (folder.getChildFile (folderName));
-    if (folders.isEmpty() && runsFromBuildTree())
-        folders.add (juce::File (qel::settings::sourcePresets));
+    if (folders.isEmpty() && buildTree::isRunningFromIt())
+        folders.add (buildTree::sourcePresets());
     return folders;
 }
 

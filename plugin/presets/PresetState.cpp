@@ -24,9 +24,10 @@ juce::ValueTree toState (const PresetSound& sound, const juce::String& file)
 juce::MemoryBlock toBlob (const PresetSound& sound, const juce::String& file)
 {
     juce::MemoryBlock blob;
-    juce::MemoryOutputStream stream (blob, false);
-    toState (sound, file).writeToStream (stream);
-    stream.flush();
+    {
+        juce::MemoryOutputStream stream (blob, false);
+        toState (sound, file).writeToStream (stream);
+    }
     return blob;
 }
 }

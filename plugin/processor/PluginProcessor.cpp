@@ -234,10 +234,11 @@ std::vector<std::pair<std::size_t, float>> SorvekProcessor::valuesOfProgram (int
     if (program < 0 || (size_t) program >= presets.size())
         return values;
     for (const auto& [id, value] : presets[(size_t) program].values)
-        for (std::size_t i = 0; i < Params::count; ++i)
-            if (id == Params::ranges[i].id)
-                if (auto* parameter = apvts.getParameter (id))
-                    values.emplace_back (i, parameter->convertFrom0to1 (parameter->convertTo0to1 (value)));
+    {
+        const auto index = Params::indexOf (id.toStdString());
+        if (auto* parameter = apvts.getParameter (id); index && parameter != nullptr)
+            values.emplace_back (*index, parameter->convertFrom0to1 (parameter->convertTo0to1 (value)));
+    }
     return values;
 }
 

@@ -50,7 +50,6 @@ void PresetSelection::renamed (const juce::String& name, const juce::String& fil
 void PresetSelection::restored (const SoundSettings& saved, const PresetSound& sound)
 {
     const juce::ScopedLock sl (lock);
-    seenChoices = programChoices.load (std::memory_order_acquire);
     chosen (saved.presetName, saved.presetFile, sound);
     // A program is known by its name; a project does not say which it was otherwise.
     if (saved.presetFile.isEmpty())
@@ -60,7 +59,6 @@ void PresetSelection::restored (const SoundSettings& saved, const PresetSound& s
     // What it was changed from is not saved: it stays changed until another is chosen.
     if (saved.presetModified)
         expectedValues.reset();
-    current.modified = saved.presetModified;
 }
 
 PresetSelection::Status PresetSelection::status (const PresetSound& now)

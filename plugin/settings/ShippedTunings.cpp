@@ -1,6 +1,6 @@
 #include "plugin/settings/ShippedTunings.h"
 
-#include "BuildTreeData.h"
+#include "plugin/settings/BuildTree.h"
 #include "plugin/settings/XdgFolders.h"
 
 namespace
@@ -11,13 +11,6 @@ juce::Array<juce::File> tuningFolders()
     for (const auto& folder : xdg::dataFolders())
         folders.add (folder.getChildFile ("qel-sorvek/tunings"));
     return folders;
-}
-
-// A plug-in or program run from the build tree, with no tunings installed, finds
-// the ones it will install.
-bool runsFromBuildTree()
-{
-    return juce::File::getSpecialLocation (juce::File::currentExecutableFile).isAChildOf (juce::File (qel::settings::buildTree));
 }
 
 juce::Array<juce::File> scalesIn (const juce::Array<juce::File>& folders)
@@ -45,8 +38,8 @@ juce::Array<juce::File> scalesIn (const juce::Array<juce::File>& folders)
 juce::Array<juce::File> shippedTunings()
 {
     auto found = scalesIn (tuningFolders());
-    if (found.isEmpty() && runsFromBuildTree())
-        found = scalesIn ({ juce::File (qel::settings::sourceTunings) });
+    if (found.isEmpty() && buildTree::isRunningFromIt())
+        found = scalesIn ({ buildTree::sourceTunings() });
     return found;
 }
 

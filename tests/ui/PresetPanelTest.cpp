@@ -10,6 +10,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace
@@ -21,18 +22,21 @@ std::unique_ptr<SorvekEditor> openEditor (SorvekProcessor& processor)
     return std::unique_ptr<SorvekEditor> (dynamic_cast<SorvekEditor*> (processor.createEditorIfNeeded()));
 }
 
+juce::ComboBox& boxOf (SorvekEditor& editor)
+{
+    return dynamic_cast<juce::ComboBox&> (*editor.getChildComponent (presetBoxIndex));
+}
+
 // An editor on a prepared processor, for a user of the test's own.
 struct OpenEditor
 {
     const TemporaryUser user;
     ProcessorRig rig;
-    std::unique_ptr<SorvekEditor> editor = openEditor (rig.processor);
+    SorvekProcessor& processor = rig.processor;
+    std::unique_ptr<SorvekEditor> editor = openEditor (processor);
+    PresetPanel& panel = editor->presetPanel();
+    juce::ComboBox& box = boxOf (*editor);
 };
-
-juce::ComboBox& boxOf (SorvekEditor& editor)
-{
-    return dynamic_cast<juce::ComboBox&> (*editor.getChildComponent (presetBoxIndex));
-}
 
 float plain (SorvekProcessor& processor, const char* id)
 {
@@ -81,10 +85,7 @@ juce::String asPlainUser (const std::function<juce::String()>& act)
 TEST (PresetPanel, SavesListsLoadsRenamesAndDeletesTheMusiciansOwn)
 {
     OpenEditor open;
-    auto& rig = open.rig;
-    auto& processor = rig.processor;
-    auto& panel = open.editor->presetPanel();
-    auto& box = boxOf (*open.editor);
+    auto [rig, processor, panel, box] = std::tie (open.rig, open.processor, open.panel, open.box);
     EXPECT_EQ (box.getText(), "Church Bell");
     EXPECT_FALSE (panel.isOwnPreset());
 
@@ -143,11 +144,8 @@ TEST (PresetPanel, SavesListsLoadsRenamesAndDeletesTheMusiciansOwn)
 
 TEST (PresetPanel, ArrowsStepThroughProgramsThenTheLibraryAndWrapAround)
 {
-    const TemporaryUser user;
-    SorvekProcessor processor;
-    auto editor = openEditor (processor);
-    auto& panel = editor->presetPanel();
-    auto& box = boxOf (*editor);
+    OpenEditor open;
+    auto [processor, panel, box] = std::tie (open.processor, open.panel, open.box);
     ASSERT_GE (panel.entries().size(), 40u);
 
     processor.setCurrentProgram (7);
@@ -170,10 +168,7 @@ TEST (PresetPanel, ArrowsStepThroughProgramsThenTheLibraryAndWrapAround)
 TEST (PresetPanel, BadFilesUnwritableFoldersAndAFullDiskChangeNothing)
 {
     OpenEditor open;
-    auto& rig = open.rig;
-    auto& processor = rig.processor;
-    auto& panel = open.editor->presetPanel();
-    auto& box = boxOf (*open.editor);
+    auto [rig, processor, panel, box] = std::tie (open.rig, open.processor, open.panel, open.box);
     const juce::TemporaryFile scratch;
     ASSERT_TRUE (scratch.getFile().createDirectory());
 
