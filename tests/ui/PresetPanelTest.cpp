@@ -85,7 +85,10 @@ juce::String asPlainUser (const std::function<juce::String()>& act)
 TEST (PresetPanel, SavesListsLoadsRenamesAndDeletesTheMusiciansOwn)
 {
     OpenEditor open;
-    auto [rig, processor, panel, box] = std::tie (open.rig, open.processor, open.panel, open.box);
+    auto& rig = open.rig;
+    auto& processor = open.processor;
+    auto& panel = open.panel;
+    auto& box = open.box;
     EXPECT_EQ (box.getText(), "Church Bell");
     EXPECT_FALSE (panel.isOwnPreset());
 
@@ -145,7 +148,9 @@ TEST (PresetPanel, SavesListsLoadsRenamesAndDeletesTheMusiciansOwn)
 TEST (PresetPanel, ArrowsStepThroughProgramsThenTheLibraryAndWrapAround)
 {
     OpenEditor open;
-    auto [processor, panel, box] = std::tie (open.processor, open.panel, open.box);
+    auto& processor = open.processor;
+    auto& panel = open.panel;
+    auto& box = open.box;
     ASSERT_GE (panel.entries().size(), 40u);
 
     processor.setCurrentProgram (7);
@@ -168,7 +173,10 @@ TEST (PresetPanel, ArrowsStepThroughProgramsThenTheLibraryAndWrapAround)
 TEST (PresetPanel, BadFilesUnwritableFoldersAndAFullDiskChangeNothing)
 {
     OpenEditor open;
-    auto [rig, processor, panel, box] = std::tie (open.rig, open.processor, open.panel, open.box);
+    auto& rig = open.rig;
+    auto& processor = open.processor;
+    auto& panel = open.panel;
+    auto& box = open.box;
     const juce::TemporaryFile scratch;
     ASSERT_TRUE (scratch.getFile().createDirectory());
 
